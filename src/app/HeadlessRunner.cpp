@@ -1,0 +1,231 @@
+#include "app/HeadlessRunner.h"
+
+#include "core/Game.h"
+#include "platform/display/Text.h"
+#include "platform/render/Renderer.h"
+
+#include <cmath>
+#include <fstream>
+
+namespace kv {
+
+HeadlessRunner::HeadlessRunner(Game& game, int width, int height)
+    : game_(game), width_(width), height_(height) {}
+
+HeadlessRunner::~HeadlessRunner() = default;
+
+Renderer* HeadlessRunner::renderer()
+{
+    // Made on first use: runs that take no screenshot never rasterise anything.
+    if (!renderer_) renderer_ = Renderer::offscreen(width_, height_);
+    return renderer_.get();
+}
+
+void HeadlessRunner::advance(double ms)
+{
+    if (ManualClock* c = game_.manualClock()) c->advance(ms);
+}
+
+void HeadlessRunner::frames(int n)
+{
+    for (int i = 0; i < n; ++i) {
+        advance(kFrameMs);
+        game_.frame();
+    }
+}
+
+void HeadlessRunner::press(double x, double y)
+{
+    game_.input().push(TouchEvent{TouchPhase::began, x, y, 0});
+    frames(1);
+    game_.input().push(TouchEvent{TouchPhase::ended, x, y, 0});
+    frames(1);
+}
+
+bool HeadlessRunner::tapPoint(const std::string& name, double& x, double& y)
+{
+    auto it = game_.links.find(name);
+    if (it == game_.links.end()) {
+        error_ = "no control is registered as '" + name + "'";
+        return false;
+    }
+    auto obj = it->second.lock();
+    if (!obj || obj->isRemoved()) {
+        error_ = "the control '" + name + "' has been removed";
+        return false;
+    }
+    if (!obj->visibleInTree()) {
+        error_ = "the control '" + name + "' is not visible";
+        return false;
+    }
+    Bounds b = obj->contentBounds();
+    double cx = (b.xMin + b.xMax) / 2;
+    double cy = (b.yMin + b.yMax) / 2;
+    if (b.width() <= 0 || b.height() <= 0 || cx < 0 || cy < 0 || cx >= game_.stage().contentWidth() ||
+        cy >= game_.stage().contentHeight()) {
+        error_ = "the control '" + name + "' is off screen";
+        return false;
+    }
+    x = cx;
+    y = cy;
+    return true;
+}
+
+bool HeadlessRunner::screenshot(const std::string& path)
+{
+    Renderer* r = renderer();
+    if (!r) {
+        error_ = "no offscreen renderer";
+        return false;
+    }
+    int w = static_cast<int>(std::lround(game_.stage().contentWidth()));
+    int h = static_cast<int>(std::lround(game_.stage().contentHeight()));
+    if (w != r->width() || h != r->height()) r->resizeOffscreen(w, h);
+    r->draw(game_.stage());
+    if (!r->savePNG(path)) {
+        error_ = "cannot write " + path;
+        return false;
+    }
+    return true;
+}
+
+namespace {
+
+void collectTexts(const std::shared_ptr<DisplayObject>& o, std::vector<json>& out)
+{
+    if (!o || !o->isVisible || o->alpha <= 0) return;
+    if (o->kind() == DisplayKind::Text) {
+        auto t = std::static_pointer_cast<Text>(o);
+        if (t->text().empty()) return;
+        Bounds b = t->contentBounds();
+        json line = json::object();
+        line["text"] = t->text();
+        line["x"] = std::round(b.xMin * 10) / 10;
+        line["y"] = std::round(b.yMin * 10) / 10;
+        line["w"] = std::round(b.width() * 10) / 10;
+        line["h"] = std::round(b.height() * 10) / 10;
+        out.push_back(std::move(line));
+        return;
+    }
+    if (o->kind() == DisplayKind::Group) {
+        for (const auto& c : std::static_pointer_cast<Group>(o)->children()) collectTexts(c, out);
+    }
+}
+
+} // namespace
+
+bool HeadlessRunner::writeTexts(const std::string& path)
+{
+    std::vector<json> texts;
+    collectTexts(game_.stage().root(), texts);
+    std::ofstream out(path, std::ios::trunc);
+    if (!out) {
+        error_ = "cannot write " + path;
+        return false;
+    }
+    for (const auto& t : texts) out << t.dump() << "\n";
+    return static_cast<bool>(out);
+}
+
+bool HeadlessRunner::run(const ScriptCommand& c)
+{
+    using K = ScriptCommand::Kind;
+    auto fail = [&](const std::string& why) {
+        error_ = "line " + std::to_string(c.line) + ": " + why + ": " + c.source;
+        return false;
+    };
+    switch (c.kind) {
+    case K::Frames:
+        frames(static_cast<int>(c.nums[0]));
+        return true;
+    case K::Wait:
+        // The clocks jump; one frame then sees the new time.
+        advance(c.nums[0]);
+        game_.frame();
+        return true;
+    case K::Suspend:
+        game_.input().push(SystemEvent{SystemEventType::applicationSuspend});
+        frames(1);
+        advance(c.nums[0] * 1000.0);
+        game_.input().push(SystemEvent{SystemEventType::applicationResume});
+        frames(1);
+        return true;
+    case K::Tap: {
+        double x = 0, y = 0;
+        if (!tapPoint(c.arg, x, y)) return fail(error_);
+        press(x, y);
+        return true;
+    }
+    case K::TapAt:
+        press(c.nums[0], c.nums[1]);
+        return true;
+    case K::Drag: {
+        double x1 = c.nums[0], y1 = c.nums[1], x2 = c.nums[2], y2 = c.nums[3];
+        game_.input().push(TouchEvent{TouchPhase::began, x1, y1, 0});
+        frames(1);
+        const int steps = 8;
+        for (int i = 1; i <= steps; ++i) {
+            double t = static_cast<double>(i) / steps;
+            game_.input().push(TouchEvent{TouchPhase::moved, x1 + (x2 - x1) * t, y1 + (y2 - y1) * t, 0});
+            frames(1);
+        }
+        game_.input().push(TouchEvent{TouchPhase::ended, x2, y2, 0});
+        frames(1);
+        return true;
+    }
+    case K::Key:
+        game_.input().push(KeyEvent{KeyPhase::down, c.arg, false});
+        frames(1);
+        game_.input().push(KeyEvent{KeyPhase::up, c.arg, false});
+        frames(1);
+        return true;
+    case K::Wheel: {
+        MouseEvent m;
+        m.x = c.nums[0];
+        m.y = c.nums[1];
+        m.scrollY = c.nums[2];
+        game_.input().push(m);
+        frames(1);
+        return true;
+    }
+    case K::RightClick: {
+        MouseEvent m;
+        m.x = c.nums[0];
+        m.y = c.nums[1];
+        m.isSecondaryButtonDown = true;
+        game_.input().push(m);
+        frames(1);
+        m.isSecondaryButtonDown = false;
+        game_.input().push(m);
+        frames(1);
+        return true;
+    }
+    case K::Resize:
+        width_ = static_cast<int>(c.nums[0]);
+        height_ = static_cast<int>(c.nums[1]);
+        game_.input().push(ResizeEvent{width_, height_});
+        frames(1);
+        return true;
+    case K::Type:
+        if (!game_.input().focusedField()) return fail("no text field has the focus");
+        game_.input().push(TextInputEvent{c.arg});
+        frames(1);
+        return true;
+    case K::Save:
+        game_.saveGame();
+        frames(1);
+        return true;
+    case K::Screenshot:
+        if (!screenshot(c.arg)) return fail(error_);
+        return true;
+    case K::Texts:
+        if (!writeTexts(c.arg)) return fail(error_);
+        return true;
+    case K::Quit:
+        quit_ = true;
+        return true;
+    }
+    return fail("unknown command");
+}
+
+} // namespace kv

@@ -1,0 +1,162 @@
+#include "app/Shell.h"
+
+#include "app/Args.h"
+#include "app/HeadlessRunner.h"
+#include "app/Script.h"
+#include "core/Game.h"
+#include "platform/input/SdlInput.h"
+#include "platform/io/Files.h"
+#include "platform/render/Renderer.h"
+
+#include <SDL.h>
+
+#include <cstdio>
+#include <exception>
+#include <filesystem>
+#include <iostream>
+
+namespace kv {
+
+namespace {
+
+GameOptions makeOptions(const ShellArgs& a)
+{
+    GameOptions o;
+    o.documentsDir = a.documents.empty() ? Game::defaultDocumentsDir() : std::filesystem::path(a.documents);
+    if (!a.resources.empty()) {
+        o.resourceDirs.push_back(a.resources);
+    } else {
+        o.resourceDirs.push_back(KV_DEFAULT_RES);
+        // An installed copy sits beside the binary.
+        o.resourceDirs.push_back("res");
+    }
+    o.target = a.target;
+    o.seed = a.seed;
+    o.headless = a.headless;
+    o.width = a.width;
+    o.height = a.height;
+    o.services = a.settings;
+    // Headless runs are repeatable: their clock moves only with the script.
+    if (a.headless) {
+        double start = a.time ? *a.time : SystemClock().getSeconds();
+        o.clock = std::make_shared<ManualClock>(start);
+    } else if (a.time) {
+        o.clock = std::make_shared<ManualClock>(*a.time);
+    }
+    return o;
+}
+
+int runHeadless(const ShellArgs& a, Game& game)
+{
+    HeadlessRunner runner(game, a.width, a.height);
+    std::vector<ScriptCommand> commands;
+    if (!a.script.empty()) {
+        auto text = Files::readFile(a.script);
+        if (!text) {
+            std::cerr << "cannot read script " << a.script << "\n";
+            return 2;
+        }
+        auto parsed = parseScript(*text);
+        if (parsed.error) {
+            std::cerr << a.script << ": " << *parsed.error << "\n";
+            return 2;
+        }
+        commands = std::move(parsed.commands);
+    }
+    runner.frames(1);
+    if (a.frames) runner.frames(*a.frames);
+    for (const auto& c : commands) {
+        if (!runner.run(c)) {
+            std::cerr << a.script << ": " << runner.error() << "\n";
+            return 2;
+        }
+        if (runner.quitRequested()) break;
+    }
+    if (!a.screenshot.empty() && !runner.screenshot(a.screenshot)) {
+        std::cerr << runner.error() << "\n";
+        return 1;
+    }
+    return 0;
+}
+
+int runWindow(const ShellArgs& a, Game& game)
+{
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER | SDL_INIT_EVENTS) != 0) {
+        std::cerr << "cannot open a window: " << SDL_GetError() << "\n"
+                  << "run it headless instead: kavor-vensik --headless --frames 60 --screenshot shot.png\n";
+        return 1;
+    }
+    SDL_Window* window = SDL_CreateWindow("Kavor Vensik", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, a.width,
+                                          a.height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    if (!window) {
+        std::cerr << "cannot open a window: " << SDL_GetError() << "\n";
+        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER | SDL_INIT_EVENTS);
+        return 1;
+    }
+    int rc = 0;
+    {
+        auto renderer = Renderer::forWindow(window, true);
+        if (!renderer) {
+            std::cerr << "cannot draw into the window: " << SDL_GetError() << "\n";
+            rc = 1;
+        } else {
+            SdlInput input;
+            input.setWindowSize(a.width, a.height);
+            bool running = true;
+            while (running) {
+                SDL_Event e;
+                while (SDL_PollEvent(&e)) {
+                    if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
+                        input.setWindowSize(e.window.data1, e.window.data2);
+                    input.feed(e, game.input());
+                    if (e.type == SDL_QUIT) running = false;
+                }
+                game.frame();
+                renderer->draw(game.stage());
+                renderer->present();
+                if (!running) game.frame(); // lets the exit event reach the game
+            }
+        }
+    }
+    SDL_DestroyWindow(window);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER | SDL_INIT_EVENTS);
+    return rc;
+}
+
+} // namespace
+
+int runShell(int argc, char** argv)
+{
+    ArgsResult parsed = parseArgs(argc, argv);
+    if (parsed.error) {
+        std::cerr << *parsed.error << "\n" << usageText(argv[0]);
+        return 2;
+    }
+    const ShellArgs& a = parsed.args;
+    if (a.help) {
+        std::cout << usageText(argv[0]);
+        return 0;
+    }
+    if (a.headless) {
+        // Nothing may try to reach a display or a sound card.
+        SDL_setenv("SDL_VIDEODRIVER", "dummy", 0);
+        SDL_setenv("SDL_AUDIODRIVER", "dummy", 0);
+    } else if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) {
+        std::cerr << "no display found (DISPLAY and WAYLAND_DISPLAY are unset).\n"
+                  << "run it headless instead: " << argv[0] << " --headless --frames 60 --screenshot shot.png\n";
+        return 1;
+    }
+    try {
+        Game game(makeOptions(a));
+        game.start();
+        return a.headless ? runHeadless(a, game) : runWindow(a, game);
+    } catch (const std::invalid_argument& e) {
+        std::cerr << e.what() << "\n";
+        return 2;
+    } catch (const std::exception& e) {
+        std::cerr << "the game stopped: " << e.what() << "\n";
+        return 1;
+    }
+}
+
+} // namespace kv

@@ -1,0 +1,406 @@
+// The start-up sequence: one pass, top to bottom, in a fixed order; every later module fills in
+// its own step here and the order never changes. Steps whose modules have not arrived yet are
+// present and do nothing beyond what the steps after them rely on (their windows exist, hidden).
+#include "core/Game.h"
+
+#include "core/mainExtra.h"
+#include "platform/display/Shapes.h"
+#include "platform/time/Easing.h"
+
+namespace kv {
+
+void Game::start()
+{
+    if (startedUp_) return;
+    startedUp_ = true;
+    hideStatusBar();                       // 1
+    load_mainExtra();                      // 2
+    load_mainSettings();                   // 3
+    setBuildValues();                      // 4
+    setProvisionalLayout();                // 5
+    createMainGroup();                     // 6
+    createToastsAndButtons();              // 7
+    createSoundsAndPointer();              // 8
+    createTintAndTopBar();                 // 9
+    createTextAndLanguage();               // 10
+    createLoadingHintsAchievementsModal(); // 11
+    createGameArt();                       // 12
+    createAnalyticsAndBugtracker();        // 13
+    defineWindowClass();                   // 14
+    createSharedWindows();                 // 15
+    buildCatalogues();                     // 16
+    loadLogin();                           // 17
+    definePricesEffectsBars();             // 18
+    loadScreenModules();                   // 19
+    registerResizeHandler();               // 20
+    setInitialWindowStates();              // 21
+    defineTick();                          // 22
+    registerSystemEvents();                // 23
+    iniAchievements();                     // 24
+    repairHeroes();                        // 25
+    registerControllerKeys();              // 26
+    trace("refreshServerTime");            // 27
+    kavor.refreshServerTime();
+    trace("startGame defined");            // 28
+    fadeStartCover();                      // 29
+    launch();                              // 30
+    load_mainCloudAndAds();                // 31
+    soundEffectsOff();                     // 32
+}
+
+void Game::hideStatusBar()
+{
+    // Desktop windows have no status bar to hide.
+    trace("hideStatusBar");
+}
+
+void Game::load_mainExtra()
+{
+    trace("mainExtra");
+    layout.setContentSize(stage_->contentWidth(), stage_->contentHeight());
+    kavor.loadingArr.clear();
+}
+
+void Game::load_mainSettings()
+{
+    trace("mainSettings");
+    settings_.load();
+}
+
+void Game::setBuildValues()
+{
+    trace("build switches");
+    build = *BuildSwitches::forTarget(options_.target, options_.store);
+    fontMain = "Pixel Digivolve Cyrillic";
+    fpath = "image/unitsFaces/";
+    ipath = "image/arts/";
+    mpath = "image/materials/";
+}
+
+void Game::setProvisionalLayout()
+{
+    trace("provisional layout");
+    layout.setProvisional();
+}
+
+void Game::createMainGroup()
+{
+    trace("mainGroup");
+    stage_->root()->insert(mainGroup.view);
+    links.clear();
+    auto cover = Rect::make(layout.W, layout.H);
+    cover->setFillColor(0, 0, 0, 1);
+    cover->setPosition(layout.W / 2, layout.H / 2);
+    cover->name = "startCover";
+    mainGroup.startCover = cover;
+    mainGroup.view->insert(cover);
+}
+
+void Game::createToastsAndButtons()
+{
+    trace("toasts, bottom menu group, button list");
+    botmc = Group::make();
+    botmc->name = "botmc";
+    mainGroup.view->insert(botmc);
+    mainGroup.joystick = false;
+    mainGroup.jtype = "xbox";
+}
+
+void Game::createSoundsAndPointer()
+{
+    trace("sounds, pointer layer, column manager");
+}
+
+void Game::createTintAndTopBar()
+{
+    trace("tint effect, top bar");
+    mainGroup.view->insert(facemc.group);
+    topmc = Group::make();
+    topmc->name = "topmc";
+    mainGroup.view->insert(topmc);
+}
+
+void Game::createTextAndLanguage()
+{
+    trace("paragraph text, xml, language");
+}
+
+void Game::createLoadingHintsAchievementsModal()
+{
+    trace("loading box, hints, achievements, modal box");
+}
+
+void Game::createGameArt()
+{
+    trace("game_art");
+}
+
+void Game::createAnalyticsAndBugtracker()
+{
+    trace("analytics, error reporter");
+}
+
+void Game::defineWindowClass()
+{
+    trace("window class");
+}
+
+void Game::createSharedWindows()
+{
+    trace("shared windows");
+    mercsmc = newWnd("mercsmc");
+    confirmationmc = newWnd("confirmationmc");
+    roosmc = newWnd("roosmc");
+    dressmc = newWnd("dressmc");
+    equipmc = newWnd("equipmc");
+    questsmc = newWnd("questsmc");
+    outlandmc = newWnd("outlandmc");
+    questend = newWnd("questend");
+    craftersmc = newWnd("craftersmc");
+    addcraftersmc = newWnd("addcraftersmc");
+    ordermc = newWnd("ordermc");
+    invmc = newWnd("invmc");
+    shopmc = newWnd("shopmc");
+    rulesmc = newWnd("rulesmc");
+    creditsmc = Group::make();
+    creditsmc->name = "creditsmc";
+    mainGroup.view->insert(creditsmc);
+    bankmc = Group::make();
+    bankmc->name = "bankmc";
+    mainGroup.view->insert(bankmc);
+    facemc.group->toFront();
+}
+
+void Game::buildCatalogues()
+{
+    trace("catalogues");
+    auto printer = [this](const std::string& s) { print(s); };
+    kavor.matsData = buildMatsData();
+    if (auto text = loadFile(files_, "stuff/kavor_vensik_units.json", Folder::Resources))
+        unitsData.load(*text, printer);
+    else
+        print("stuff/kavor_vensik_units.json is missing");
+    if (auto text = loadFile(files_, "stuff/kavor_vensik_items.json", Folder::Resources))
+        itemsData.load(*text, kavor.matsData, printer);
+    else
+        print("stuff/kavor_vensik_items.json is missing");
+    kavor.craftersList = buildCraftersList(itemsData);
+    heroes = buildHeroes();
+}
+
+void Game::loadLogin()
+{
+    trace("login");
+    saveRecord_.load();
+}
+
+void Game::definePricesEffectsBars()
+{
+    trace("checkPrice, effects layer, bars");
+    bars.clear();
+}
+
+Wnd* Game::moduleWnd(const char* name)
+{
+    // A module's own window, hidden by the module as it loads.
+    Wnd* w = newWnd(name);
+    w->setVisible(false);
+    return w;
+}
+
+void Game::loadScreenModules()
+{
+    trace("screen modules");
+    // 1. Quests and the town's first screens.
+    loadModule("scrQuests");
+    questsmc->setVisible(false);
+    loadModule("scrQuestEnd");
+    questend->setVisible(false);
+    loadModule("scrOutland");
+    outlandmc->setVisible(false);
+    loadModule("scrCastle");
+    castlemc = moduleWnd("castlemc");
+    loadModule("scrPrestige");
+    prestigemc = moduleWnd("prestigemc");
+    loadModule("scrItemsHelp");
+    helpitems = moduleWnd("helpitems");
+    loadModule("scrCrafters");
+    addcraftersmc->setVisible(false);
+    goalsmc = moduleWnd("goalsmc");
+    // 2. The top bar's refresh and rebuild.
+    loadModule("top bar");
+    // 3. Barrack, tavern, confirmation and hiring.
+    loadModule("scrBarrack");
+    loadModule("scrMercs");
+    confirmationmc->off();
+    loadModule("confirmation and hiring");
+    // 4.
+    loadModule("scrDress");
+    // 5.
+    loadModule("scrCredits");
+    loadModule("scrBank");
+    loadModule("scrArena");
+    arenamc = moduleWnd("arenamc");
+    loadModule("scrSlaves");
+    slavesmc = moduleWnd("slavesmc");
+    loadModule("scrHeroPicker");
+    heropickermc = moduleWnd("heropickermc");
+    loadModule("scrAltar");
+    if (build.options_gamealtar_on) altarmc = moduleWnd("altarmc");
+    loadModule("scrGuild");
+    guildmc = moduleWnd("guildmc");
+    avatarmc = moduleWnd("avatarmc");
+    loadModule("scrShortcuts");
+    shortcutsmc = moduleWnd("shortcutsmc");
+    putSceneFirst(shortcutsmc);
+    loadModule("scrCustom");
+    custommc = moduleWnd("custommc");
+    loadModule("scrInventory");
+    loadModule("scrItemPicker");
+    itempickermc = moduleWnd("itempickermc");
+    loadModule("scrOrderItem");
+    // 6. Quality colours and the equip window.
+    loadModule("qualityLib");
+    qualityLib = QualityLib();
+    loadModule("equip window");
+    // 7. The bottom menu with its two fixed buttons.
+    loadModule("bottom menu");
+    // 8.
+    loadModule("scrShop");
+    rulesmc->setVisible(false);
+    loadModule("bottom-menu frame");
+    botmc->toFront();
+    // 9.
+    loadModule("scrTutorial");
+    // 10. Background.
+    loadModule("background");
+    // 11.
+    loadModule("scrRateme");
+    if (build.options_mobile) loadModule("scrTopAds");
+}
+
+void Game::registerResizeHandler()
+{
+    trace("resizeHandler");
+    resizeRegistered_ = true;
+}
+
+void Game::setInitialWindowStates()
+{
+    trace("initial window states");
+    for (Wnd* w : {shopmc, equipmc, invmc, ordermc, craftersmc, mercsmc, dressmc}) w->off();
+    roosmc->setVisible(false);
+    // The quests window greets a returning player, unless a tutorial box is up; its content is
+    // built by the launch's layout pass, so it gets no opening stamp.
+    questsmc->setVisible(saveRecord_.found() && !tutorials->online());
+    if (altarmc) altarmc->setVisible(false);
+    if (roosmc->refresh) roosmc->refresh();
+    facemc.refresh();
+}
+
+void Game::defineTick()
+{
+    trace("tick defined");
+    mainGroup.otime1000 = getTimer();
+    mainGroup.otime1 = getSeconds();
+    prevFrameTimer_ = getTimer();
+}
+
+void Game::registerSystemEvents()
+{
+    trace("system events");
+    systemListener_ = true;
+}
+
+void Game::iniAchievements()
+{
+    trace("achievements ini");
+    if (_itemAchievement->hasIni()) _itemAchievement->ini();
+}
+
+void Game::repairHeroes()
+{
+    trace("hero repair");
+    json* rooster = js::list(login, "rooster");
+    if (!rooster) return;
+    for (auto& hero : *rooster) {
+        if (!hero.is_object()) continue;
+        std::string act = js::text(hero, "act");
+        if (act == "done") {
+            hero["act"] = "rest";
+            auto qi = getQuestByTag(js::text(hero, "quest"));
+            json* save = qi ? questSave(*qi) : nullptr;
+            if (save && js::has(*save, "loot")) {
+                json loot = (*save)["loot"];
+                save->erase("loot");
+                if (loot.is_array() || loot.is_object())
+                    for (const auto& id : loot)
+                        if (auto t = js::asText(id)) addMat(*t, 1);
+            }
+        } else if (act == "arena") {
+            // An arena fight is never resumed after a restart.
+            hero["act"] = "rest";
+        }
+    }
+}
+
+void Game::registerControllerKeys()
+{
+    trace("controller keys");
+}
+
+void Game::fadeStartCover()
+{
+    trace("start cover fade");
+    auto cover = mainGroup.startCover;
+    if (!cover) return;
+    TransitionOptions o;
+    o.time = 500;
+    o.easing = easing::inQuad;
+    o.onComplete = [this, weak = std::weak_ptr<DisplayObject>(cover)] {
+        if (auto c = weak.lock()) c->removeSelf();
+        mainGroup.startCover.reset();
+    };
+    runtime_->transitions.to(cover, {{"alpha", 0}}, o);
+}
+
+void Game::launch()
+{
+    trace("launch");
+    if (!build.options_web) {
+        runtime_->timers.after(100, [this] {
+            resizeHandler();
+            startGame();
+        });
+        return;
+    }
+    // The browser builds one window per frame behind the loading box, so the page stays alive.
+    mainGroup.loading = true;
+    auto pending = std::make_shared<std::vector<Wnd*>>(screens);
+    auto built = std::make_shared<size_t>(0);
+    browserBuildListener_ = runtime_->frameListeners.add([this, pending, built](double) {
+        if (*built < pending->size()) {
+            Wnd* w = (*pending)[(*built)++];
+            w->on();
+            w->setVisible(false);
+            return;
+        }
+        runtime_->frameListeners.remove(browserBuildListener_);
+        browserBuildListener_ = 0;
+        mainGroup.loading = false;
+        resizeHandler();
+        startGame();
+    });
+}
+
+void Game::load_mainCloudAndAds()
+{
+    trace("mainCloud, ostrelAds");
+}
+
+void Game::soundEffectsOff()
+{
+    trace("sound effects off");
+}
+
+} // namespace kv

@@ -1,0 +1,58 @@
+#pragma once
+// The game table `kavor`: shared state and operations that every module reaches through the
+// Game (the settings record, the material and crafter catalogues, the statistics, the start-up
+// steps of `loadingArr`). Modules that attach an operation here set the std::function member;
+// until they do, the operation does nothing.
+#include "core/Catalogues.h"
+#include "platform/io/Json.h"
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace kv {
+
+class Game;
+
+class Kavor {
+public:
+    explicit Kavor(Game& game) : game_(game) {}
+
+    // The per-device settings record kept in "settings.json".
+    json settings = json::object();
+    MatsData matsData;
+    std::vector<CrafterKind> craftersList;
+    // Steps modules append while they load; startGame runs them in order, once.
+    std::vector<std::function<void()>> loadingArr;
+    // Extra top space for a notch, in units of `scale`.
+    double topOffset = 0;
+
+    // Statistics map `stats` of `login`.
+    void addStat(const std::string& key, double n = 1);
+    std::optional<double> getStat(const std::string& key);
+
+    // Per-orientation settings: the value lives under key + "true" (one-window mode) or
+    // key + "false" (multi-column mode). settingsGet reads numbers and numeric texts only.
+    void settingsSet(const std::string& key, const json& value);
+    std::optional<double> settingsGet(const std::string& key) const;
+    // Writes "settings.json" now. A failed write stays pending and the tick tries again.
+    bool settingsSave();
+
+    const CrafterKind* getCrafterByTag(const std::string& tag) const;
+    int getCraftersCount(const std::string& tag) const;
+
+    // Asks the web server for the date, at most once per 100 wall-clock seconds.
+    void refreshServerTime();
+
+    // Attached by later modules; empty until then.
+    std::function<void()> calcPets;                            // crafter bonuses from pets
+    std::function<void()> updateNotifications;                 // shop badge to the front
+    std::function<void(const std::string&)> reportBug;         // error report, fire and forget
+
+private:
+    std::string modeKey(const std::string& key) const;
+    Game& game_;
+};
+
+} // namespace kv

@@ -1,0 +1,38 @@
+#pragma once
+// `mainGroup`: the root display group of windows, menus and overlays, and the fields the game
+// keeps on it.
+#include "core/Neighbours.h"
+#include "platform/display/DisplayObject.h"
+
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace kv {
+
+class MainGroup {
+public:
+    MainGroup() : view(Group::make()) { view->name = "mainGroup"; }
+
+    std::shared_ptr<Group> view;
+    // Clock anchors of the smooth seconds: a wall-clock second and the millisecond timer read at
+    // the same moment (set when the tick is defined and at every system event).
+    double otime1 = 0;
+    double otime1000 = 0;
+    // Millisecond stamp of the last automatic cloud save of this run.
+    std::optional<double> autosavecloudtime;
+    // True while the browser build constructs its windows; the layout pass waits.
+    bool loading = false;
+    // The modal overlay opened last; while set, ordinary buttons are inert.
+    std::weak_ptr<DisplayObject> wnd;
+    bool scrolling = false;
+    // Controller mode and the controller kind (image folder of the button icons).
+    bool joystick = false;
+    std::string jtype = "xbox";
+    // The running arena fight's row, present only while a fight runs.
+    std::unique_ptr<ArenaBar> arenaBar;
+    // The black cover in front of everything while the game starts.
+    std::shared_ptr<DisplayObject> startCover;
+};
+
+} // namespace kv

@@ -1,0 +1,204 @@
+#include "core/mainExtra.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+namespace kv {
+
+std::optional<std::string> loadFile(const Files& files, const std::string& name, Folder folder)
+{
+    auto text = folder == Folder::Documents ? files.readDoc(name) : files.readRes(name);
+    if (!text || text->empty()) return std::nullopt;
+    return text;
+}
+
+bool saveFile(const Files& files, const std::string& name, const std::string& text,
+              const std::string& source, const std::function<void(const std::string&)>& print,
+              unsigned mode)
+{
+    bool ok = files.writeDoc(name, text, mode);
+    if (print) print("Saving(" + name + "): " + (ok ? "ok!" : "fail!") + "\t" + source);
+    return ok;
+}
+
+std::vector<std::string> string_split(std::string_view text, std::string_view separator)
+{
+    std::vector<std::string> out;
+    if (text.empty()) return out;
+    if (separator.empty()) {
+        out.emplace_back(text);
+        return out;
+    }
+    size_t pos = 0;
+    while (true) {
+        size_t at = text.find(separator, pos);
+        if (at == std::string_view::npos) break;
+        // The empty field in front of a separator at the very start is not a field.
+        if (!(at == 0 && pos == 0)) out.emplace_back(text.substr(pos, at - pos));
+        pos = at + separator.size();
+    }
+    if (pos < text.size()) out.emplace_back(text.substr(pos));
+    return out;
+}
+
+namespace {
+
+// Whole part with at least two digits; works for values far beyond any integer type.
+std::string two(double v)
+{
+    char buf[400];
+    std::snprintf(buf, sizeof buf, "%02.0f", std::floor(v));
+    return buf;
+}
+
+double nonNegative(double s)
+{
+    // A time left that is already past (or garbage) reads as nothing left.
+    return std::isfinite(s) && s > 0 ? s : 0.0;
+}
+
+} // namespace
+
+std::string get_time_smp(double seconds)
+{
+    double s = nonNegative(seconds);
+    double d = std::floor(s / 86400);
+    s -= d * 86400;
+    double h = std::floor(s / 3600);
+    s -= h * 3600;
+    double m = std::floor(s / 60);
+    double sec = s - m * 60;
+    std::vector<std::string> parts;
+    if (d > 0) parts.push_back(two(d));
+    if (h > 0) parts.push_back(two(h));
+    parts.push_back(two(m));
+    if (h == 0) parts.push_back(two(sec));
+    std::string out;
+    for (size_t i = 0; i < parts.size(); ++i) {
+        if (i) out += ":";
+        out += parts[i];
+    }
+    return out;
+}
+
+std::string get_time_normilized(double seconds)
+{
+    double s = nonNegative(seconds);
+    double h = std::floor(s / 3600);
+    double rest = s - h * 3600;
+    double m = std::floor(rest / 60);
+    double sec = rest - m * 60;
+    if (h > 0) return two(h) + ":" + two(m);
+    return two(m) + ":" + two(sec);
+}
+
+std::vector<std::string> keys(const json& map)
+{
+    std::vector<std::string> out;
+    if (!map.is_object()) return out;
+    for (auto it = map.begin(); it != map.end(); ++it) out.push_back(it.key());
+    return out;
+}
+
+std::vector<json> toArray(json& map, const std::string& attr)
+{
+    std::vector<json> out;
+    if (map.is_object()) {
+        for (auto it = map.begin(); it != map.end(); ++it) {
+            if (!attr.empty() && it->is_object()) (*it)[attr] = it.key();
+            out.push_back(*it);
+        }
+    } else if (map.is_array()) {
+        for (size_t i = 0; i < map.size(); ++i) {
+            if (!attr.empty() && map[i].is_object()) map[i][attr] = i + 1;
+            out.push_back(map[i]);
+        }
+    }
+    return out;
+}
+
+bool removeByRef(json& t, const json& v)
+{
+    if (t.is_array()) {
+        for (size_t i = t.size(); i-- > 0;) {
+            if (t[i] == v) {
+                t.erase(t.begin() + static_cast<std::ptrdiff_t>(i));
+                return true;
+            }
+        }
+        return false;
+    }
+    if (t.is_object()) {
+        for (auto it = t.begin(); it != t.end(); ++it) {
+            if (*it == v) {
+                t.erase(it);
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+bool match(const json& t, const json& v)
+{
+    if (!t.is_array() && !t.is_object()) return false;
+    for (const auto& e : t)
+        if (e == v) return true;
+    return false;
+}
+
+std::vector<json*> resortEx(json& map, const std::string& attr, bool all)
+{
+    std::vector<std::pair<double, json*>> with;
+    std::vector<json*> without;
+    auto take = [&](json& rec, json id) {
+        if (!rec.is_object()) return;
+        rec["id"] = std::move(id);
+        if (auto v = js::optNum(rec, attr)) with.emplace_back(*v, &rec);
+        else without.push_back(&rec);
+    };
+    if (map.is_object()) {
+        for (auto it = map.begin(); it != map.end(); ++it) take(*it, it.key());
+    } else if (map.is_array()) {
+        for (size_t i = 0; i < map.size(); ++i) take(map[i], i + 1);
+    }
+    std::stable_sort(with.begin(), with.end(),
+                     [](const auto& a, const auto& b) { return a.first > b.first; });
+    std::vector<json*> out;
+    for (auto& w : with) out.push_back(w.second);
+    if (all) out.insert(out.end(), without.begin(), without.end());
+    return out;
+}
+
+void storeNum(json& slot, double v)
+{
+    if (std::isfinite(v) && v == std::floor(v) && std::fabs(v) < 9007199254740992.0)
+        slot = static_cast<long long>(v);
+    else
+        slot = v;
+}
+
+namespace ostrel {
+
+void addVal(json& rec, const std::string& key, double n)
+{
+    if (!rec.is_object()) return;
+    json& slot = rec[key];
+    auto cur = js::asNum(slot);
+    storeNum(slot, cur ? *cur + n : n);
+}
+
+std::string getPrettyNumber(double n)
+{
+    if (n > 1e12) return js::numberText(std::floor(n / 1e12)) + "t";
+    if (n > 1e9) return js::numberText(std::floor(n / 1e9)) + "g";
+    if (n > 1e6) return js::numberText(std::floor(n / 1e6)) + "m";
+    if (n >= 10000) return js::numberText(std::floor(n / 1000)) + "k";
+    if (n >= 900) return js::numberText(std::floor(n / 100) / 10) + "k";
+    return js::numberText(n);
+}
+
+} // namespace ostrel
+
+} // namespace kv

@@ -1,0 +1,272 @@
+#include "platform/display/Text.h"
+
+#include <SDL.h>
+#include <SDL_ttf.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <sstream>
+
+namespace kv {
+
+namespace fs = std::filesystem;
+
+FontTable::FontTable()
+{
+    TTF_Init();
+    std::vector<fs::path> dirs = {"/usr/share/fonts/truetype/dotgothic16", "/usr/share/fonts/truetype/dejavu",
+                                  "/usr/share/fonts/opentype/noto", "/usr/share/fonts/truetype/noto",
+                                  "/usr/share/fonts/truetype/droid", "/usr/share/fonts", "/usr/local/share/fonts"};
+    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) dirs.push_back(fs::path(xdg) / "fonts");
+    else if (const char* home = std::getenv("HOME"); home && *home) dirs.push_back(fs::path(home) / ".local/share/fonts");
+    dirs_ = std::move(dirs);
+    candidates_["main"] = {"DotGothic16-Regular.ttf", "DejaVuSans.ttf", "LiberationSans-Regular.ttf"};
+    candidates_["sans"] = {"DejaVuSans.ttf", "LiberationSans-Regular.ttf", "NotoSansMono-Regular.ttf",
+                           "DroidSansFallbackFull.ttf"};
+    candidates_["bold"] = {"DejaVuSans-Bold.ttf", "LiberationSans-Bold.ttf", "DejaVuSans.ttf"};
+    candidates_["mono"] = {"DejaVuSansMono.ttf", "LiberationMono-Regular.ttf", "NotoSansMono-Regular.ttf"};
+    candidates_["cjk"] = {"NotoSansCJK-Regular.ttc", "NotoSansCJKjp-Regular.otf", "DroidSansFallbackFull.ttf",
+                          "DejaVuSans.ttf"};
+}
+
+FontTable::~FontTable()
+{
+    for (auto& [k, f] : open_) TTF_CloseFont(f);
+    TTF_Quit();
+}
+
+void FontTable::setSearchDirs(std::vector<fs::path> dirs)
+{
+    dirs_ = std::move(dirs);
+    resolved_.clear();
+}
+
+void FontTable::addSearchDir(fs::path dir)
+{
+    dirs_.insert(dirs_.begin(), std::move(dir));
+    resolved_.clear();
+}
+
+void FontTable::setFont(const std::string& logical, std::vector<std::string> candidates)
+{
+    candidates_[logical] = std::move(candidates);
+    resolved_.clear();
+}
+
+std::string FontTable::find(const std::string& candidate) const
+{
+    std::error_code ec;
+    fs::path c(candidate);
+    if (c.is_absolute()) return fs::is_regular_file(c, ec) ? candidate : std::string();
+    if (c.has_parent_path()) return {}; // plain file names only
+    for (auto& d : dirs_) {
+        if (fs::is_regular_file(d / c, ec)) return (d / c).string();
+    }
+    for (auto& d : dirs_) {
+        if (!fs::is_directory(d, ec)) continue;
+        for (auto it = fs::recursive_directory_iterator(d, fs::directory_options::skip_permission_denied, ec);
+             !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
+            if (it->path().filename() == c && it->is_regular_file(ec)) return it->path().string();
+        }
+    }
+    return {};
+}
+
+std::string FontTable::resolve(const std::string& logical)
+{
+    if (auto it = resolved_.find(logical); it != resolved_.end()) return it->second;
+    std::string path;
+    auto it = candidates_.find(logical);
+    if (it != candidates_.end()) {
+        for (auto& c : it->second)
+            if (!(path = find(c)).empty()) break;
+    } else {
+        path = find(logical);
+    }
+    if (path.empty()) {
+        resolved_[logical] = ""; // stops "main" and "sans" from falling back to each other forever
+        for (const char* fb : {"main", "sans"}) {
+            if (logical == fb) continue;
+            if (!(path = resolve(fb)).empty()) break;
+        }
+        if (reported_.insert(logical).second)
+            SDL_Log("font '%s' not found; using %s", logical.c_str(), path.empty() ? "no font" : path.c_str());
+    }
+    resolved_[logical] = path;
+    return path;
+}
+
+double FontTable::quantize(double size)
+{
+    return std::max(1.0, std::round(size * 4.0)) / 4.0;
+}
+
+TTF_Font* FontTable::font(const std::string& path, double size)
+{
+    if (path.empty()) return nullptr;
+    int q = int(std::max(1.0, std::round(size * 4.0)));
+    auto key = std::make_pair(path, q);
+    if (auto it = open_.find(key); it != open_.end()) return it->second;
+    // Fractional pixel sizes: a point size of 4x the pixel size at 18 dpi (72 / 4).
+    TTF_Font* f = TTF_OpenFontIndexDPI(path.c_str(), q, 0, 18, 18);
+    if (!f) SDL_Log("font %s not opened: %s", path.c_str(), TTF_GetError());
+    open_[key] = f;
+    return f;
+}
+
+double FontTable::measure(TTF_Font* f, const std::string& s, double size) const
+{
+    if (s.empty()) return 0;
+    if (!f) {
+        // No font on this machine: a stable estimate keeps layouts usable.
+        size_t chars = 0;
+        for (unsigned char ch : s) chars += (ch & 0xC0) != 0x80;
+        return chars * size * 0.6;
+    }
+    int w = 0, h = 0;
+    TTF_SizeUTF8(f, s.c_str(), &w, &h);
+    return w;
+}
+
+std::shared_ptr<TextLayout> FontTable::layout(const std::string& logical, double size, const std::string& text,
+                                              double wrapWidth, TextAlign align)
+{
+    auto l = std::make_shared<TextLayout>();
+    l->fontPath = resolve(logical);
+    l->size = quantize(size);
+    l->wrapWidth = std::max(0.0, wrapWidth);
+    l->align = align;
+    TTF_Font* f = font(l->fontPath, l->size);
+    double fontHeight = f ? TTF_FontHeight(f) : std::ceil(l->size * 1.2);
+    l->lineSkip = f ? TTF_FontLineSkip(f) : fontHeight;
+
+    std::vector<std::string> paragraphs;
+    std::string cur;
+    for (char ch : text) {
+        if (ch == '\n') { paragraphs.push_back(cur); cur.clear(); }
+        else if (ch != '\r') cur += ch;
+    }
+    paragraphs.push_back(cur);
+
+    for (auto& p : paragraphs) {
+        if (l->wrapWidth <= 0) {
+            l->lines.push_back(p);
+            continue;
+        }
+        // Greedy word wrap; a word wider than the width stands alone on its line.
+        std::string line;
+        size_t i = 0;
+        bool any = false;
+        while (i <= p.size()) {
+            size_t j = p.find(' ', i);
+            if (j == std::string::npos) j = p.size();
+            std::string word = p.substr(i, j - i);
+            i = j + 1;
+            std::string cand = line.empty() ? word : line + " " + word;
+            if (line.empty() || measure(f, cand, l->size) <= l->wrapWidth) {
+                line = cand;
+            } else {
+                l->lines.push_back(line);
+                any = true;
+                line = word;
+            }
+        }
+        if (!line.empty() || !any) l->lines.push_back(line);
+    }
+    double maxW = 0;
+    for (auto& s : l->lines) {
+        l->lineWidths.push_back(measure(f, s, l->size));
+        maxW = std::max(maxW, l->lineWidths.back());
+    }
+    l->width = l->wrapWidth > 0 ? l->wrapWidth : maxW;
+    l->height = fontHeight + (double(l->lines.size()) - 1) * l->lineSkip;
+
+    std::ostringstream k;
+    k << l->fontPath << '\x1f' << l->size << '\x1f' << l->wrapWidth << '\x1f' << int(align) << '\x1f' << text;
+    l->key = k.str();
+    return l;
+}
+
+SDL_Surface* FontTable::rasterize(const TextLayout& l)
+{
+    int w = std::max(1, int(std::ceil(l.width))), h = std::max(1, int(std::ceil(l.height)));
+    SDL_Surface* out = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (!out) return nullptr;
+    SDL_FillRect(out, nullptr, 0);
+    TTF_Font* f = font(l.fontPath, l.size);
+    if (!f) return out;
+    for (size_t i = 0; i < l.lines.size(); ++i) {
+        if (l.lines[i].empty()) continue;
+        SDL_Surface* s = TTF_RenderUTF8_Blended(f, l.lines[i].c_str(), SDL_Color{255, 255, 255, 255});
+        if (!s) continue;
+        double lx = 0;
+        if (l.align == TextAlign::Center) lx = (l.width - l.lineWidths[i]) / 2;
+        else if (l.align == TextAlign::Right) lx = l.width - l.lineWidths[i];
+        SDL_Rect dst{int(std::lround(lx)), int(std::lround(i * l.lineSkip)), s->w, s->h};
+        SDL_SetSurfaceBlendMode(s, SDL_BLENDMODE_NONE);
+        SDL_BlitSurface(s, nullptr, out, &dst);
+        SDL_FreeSurface(s);
+    }
+    return out;
+}
+
+// ---- Text ----------------------------------------------------------------------------------
+
+std::shared_ptr<Text> Text::make(std::shared_ptr<FontTable> fonts, std::string text, std::string font, double size,
+                                 double wrapWidth, TextAlign align)
+{
+    if (!fonts) return nullptr;
+    auto t = std::shared_ptr<Text>(new Text());
+    t->fonts_ = std::move(fonts);
+    t->text_ = std::move(text);
+    t->font_ = std::move(font);
+    t->size_ = size;
+    t->wrap_ = wrapWidth;
+    t->align_ = align;
+    t->relayout();
+    return t;
+}
+
+void Text::relayout()
+{
+    auto l = fonts_->layout(font_, size_, text_, wrap_, align_);
+    l->fonts = fonts_;
+    layout_ = std::move(l);
+}
+
+void Text::setText(std::string t)
+{
+    if (t == text_) return;
+    text_ = std::move(t);
+    relayout();
+}
+
+void Text::setFont(std::string f)
+{
+    if (f == font_) return;
+    font_ = std::move(f);
+    relayout();
+}
+
+void Text::setSize(double s)
+{
+    if (s == size_) return;
+    size_ = s;
+    relayout();
+}
+
+void Text::setWrapWidth(double w)
+{
+    if (w == wrap_) return;
+    wrap_ = w;
+    relayout();
+}
+
+void Text::setAlign(TextAlign a)
+{
+    if (a == align_) return;
+    align_ = a;
+    relayout();
+}
+
+} // namespace kv

@@ -1,0 +1,53 @@
+#pragma once
+#include <SDL.h>
+
+#include <vector>
+
+#include "platform/display/DisplayObject.h"
+
+namespace kv {
+
+class ImageData;
+struct TextLayout;
+class Stage;
+enum class Filter : uint8_t;
+
+// One drawing step, in content coordinates. Pointers refer into the display tree: a list is
+// valid until the tree changes, so build and execute it in the same frame.
+struct DrawCmd {
+    enum class Type : uint8_t { Image, Text, Geometry };
+    Type type = Type::Geometry;
+    int clip = -1; // index into DrawList::clips; -1: none
+    // Image and Text: the local box (l, t, w, h) mapped by m, showing the source pixels src.
+    Affine m;
+    float l = 0, t = 0, w = 0, h = 0;
+    SDL_Rect src{0, 0, 0, 0};
+    const ImageData* image = nullptr;
+    const TextLayout* text = nullptr;
+    Filter filter{};
+    FillEffect effect;
+    SDL_Color color{255, 255, 255, 255}; // fill colour times alpha
+    // Geometry: coloured triangles; indices are relative to vfirst.
+    int vfirst = 0, vcount = 0, ifirst = 0, icount = 0;
+};
+
+struct DrawList {
+    std::vector<DrawCmd> cmds;
+    std::vector<SDL_Vertex> verts;
+    std::vector<int> indices;
+    std::vector<SDL_Rect> clips;
+    void clear()
+    {
+        cmds.clear();
+        verts.clear();
+        indices.clear();
+        clips.clear();
+    }
+};
+
+// Walks the visible tree of the stage into draw commands: transforms and alphas multiplied
+// down, clips intersected, objects wholly outside the screen or their clip left out, shapes
+// turned into triangles, effects on shapes applied to their colours. Rasterises nothing.
+void buildDrawList(const Stage& stage, DrawList& out);
+
+} // namespace kv

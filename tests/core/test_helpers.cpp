@@ -1,0 +1,147 @@
+// The shared helpers: text splitting, number and time texts, list and map helpers, file helpers.
+#include "core/mainExtra.h"
+#include "support/GameFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+namespace {
+
+using kv::json;
+using Fields = std::vector<std::string>;
+
+TEST(Helpers, StringSplitKeepsInnerEmptyFieldsOnly)
+{
+    struct Case { const char* text; const char* sep; Fields want; };
+    const Case cases[] = {
+        {"a,b,c", ",", {"a", "b", "c"}},
+        {",a", ",", {"a"}},
+        {"a,,b", ",", {"a", "", "b"}},
+        {"a,", ",", {"a"}},
+        {"", ",", {}},
+        {"abc", ",", {"abc"}},
+        {",,a", ",", {"", "a"}},
+        {"2024x37", "x", {"2024", "37"}},
+        {"one--two", "--", {"one", "two"}},
+        {",", ",", {}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(kv::string_split(c.text, c.sep), c.want) << '"' << c.text << '"';
+}
+
+TEST(Helpers, PrettyNumbers)
+{
+    const std::map<double, std::string> cases = {
+        {899, "899"},     {900, "0.9k"},     {999, "0.9k"},    {1000, "1k"},
+        {1050, "1k"},     {1234, "1.2k"},    {9999, "9.9k"},   {10000, "10k"},
+        {10500, "10k"},   {1000000, "1000k"}, {1000001, "1m"}, {2500000000, "2g"},
+        {1e12, "1000g"},  {1e12 + 1, "1t"},  {-5000, "-5000"}, {12.5, "12.5"},
+    };
+    for (const auto& [n, want] : cases) EXPECT_EQ(kv::ostrel::getPrettyNumber(n), want) << n;
+}
+
+TEST(Helpers, TimerTexts)
+{
+    const std::map<double, std::string> smp = {
+        {0, "00:00"},       {59, "00:59"},       {61, "01:01"},    {3599, "59:59"},
+        {3600, "01:00"},    {7325, "02:02"},     {86399, "23:59"}, {86400, "01:00:00"},
+        {90061, "01:01:01"}, {59.7, "00:59"},
+        // A time left that is already past shows nothing left, not the day wrapped round.
+        {-5, "00:00"},      {-86400 * 3, "00:00"}, {NAN, "00:00"},
+    };
+    for (const auto& [s, want] : smp) EXPECT_EQ(kv::get_time_smp(s), want) << s;
+
+    const std::map<double, std::string> norm = {
+        {0, "00:00"}, {61, "01:01"}, {3600, "01:00"}, {3661, "01:01"}, {86400, "24:00"}, {-1, "00:00"},
+    };
+    for (const auto& [s, want] : norm) EXPECT_EQ(kv::get_time_normilized(s), want) << s;
+}
+
+TEST(Helpers, ShuffleGivesEveryOrder)
+{
+    kv::Random rnd(3);
+    int swapped = 0;
+    for (int i = 0; i < 2000; ++i) {
+        std::vector<int> v = {1, 2};
+        kv::shuffle(v, rnd);
+        if (v[0] == 2) ++swapped;
+    }
+    EXPECT_NEAR(swapped, 1000, 100);
+
+    std::map<std::vector<int>, int> seen;
+    for (int i = 0; i < 6000; ++i) {
+        std::vector<int> v = {1, 2, 3};
+        ++seen[kv::shuffle(v, rnd)];
+    }
+    ASSERT_EQ(seen.size(), 6u);
+    for (const auto& [order, n] : seen) EXPECT_NEAR(n, 1000, 150);
+
+    std::vector<int> empty, one = {5};
+    kv::shuffle(empty, rnd);
+    kv::shuffle(one, rnd);
+    EXPECT_EQ(one, std::vector<int>{5});
+}
+
+TEST(Helpers, ResortExOrdersBySortFieldAndGivesIds)
+{
+    json map = {{"a", {{"lvl", 5}}}, {"b", {{"lvl", 9}}}, {"c", {{"name", "x"}}}};
+    auto some = kv::resortEx(map, "lvl");
+    ASSERT_EQ(some.size(), 2u);
+    EXPECT_EQ((*some[0])["id"], "b");
+    EXPECT_EQ((*some[1])["id"], "a");
+    auto all = kv::resortEx(map, "lvl", true);
+    ASSERT_EQ(all.size(), 3u);
+    EXPECT_EQ((*all[2])["id"], "c");
+}
+
+TEST(Helpers, ListAndMapHelpers)
+{
+    json list = {1, 2, 1, 3};
+    EXPECT_TRUE(kv::removeByRef(list, 1));
+    EXPECT_EQ(list, json({1, 2, 3})); // the last equal element goes
+    EXPECT_FALSE(kv::removeByRef(list, 7));
+    json map = {{"x", 1}, {"y", 2}};
+    EXPECT_TRUE(kv::removeByRef(map, 2));
+    EXPECT_FALSE(map.contains("y"));
+    EXPECT_TRUE(kv::match(json({"a", "b"}), "b"));
+    EXPECT_FALSE(kv::match(json({"a", "b"}), "c"));
+
+    json recs = {{"k1", {{"v", 1}}}, {"k2", {{"v", 2}}}};
+    auto arr = kv::toArray(recs, "key");
+    ASSERT_EQ(arr.size(), 2u);
+    EXPECT_EQ(arr[0]["key"], "k1");
+    EXPECT_EQ(kv::keys(recs), (std::vector<std::string>{"k1", "k2"}));
+}
+
+TEST(Helpers, AddValAddsOrCreatesAndKeepsWholeNumbersWhole)
+{
+    json rec = json::object();
+    kv::ostrel::addVal(rec, "n", 2);
+    kv::ostrel::addVal(rec, "n", 3);
+    EXPECT_EQ(rec["n"].dump(), "5");
+    kv::ostrel::addVal(rec, "f", 0.5);
+    EXPECT_EQ(rec["f"], 0.5);
+    rec["t"] = "text"; // a field of another kind reads as missing
+    kv::ostrel::addVal(rec, "t", 4);
+    EXPECT_EQ(rec["t"], 4);
+}
+
+TEST(Helpers, LoadFileTreatsEmptyAsMissingAndSaveFileReportsItsOutcome)
+{
+    kvtest::TempDir dir;
+    kv::Files files(dir.path(), {dir.path()});
+    std::vector<std::string> lines;
+    auto print = [&](const std::string& s) { lines.push_back(s); };
+    EXPECT_FALSE(kv::loadFile(files, "none.txt"));
+    EXPECT_TRUE(kv::saveFile(files, "a.txt", "", "test", print));
+    EXPECT_FALSE(kv::loadFile(files, "a.txt"));
+    EXPECT_TRUE(kv::saveFile(files, "a.txt", "hello", "test", print));
+    EXPECT_EQ(kv::loadFile(files, "a.txt"), "hello");
+    EXPECT_EQ(kv::loadFile(files, "a.txt", kv::Folder::Resources), "hello");
+    EXPECT_FALSE(kv::saveFile(files, "../escape.txt", "x", "src", print));
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[0], "Saving(a.txt): ok!\ttest");
+    EXPECT_EQ(lines[2], "Saving(../escape.txt): fail!\tsrc");
+}
+
+} // namespace

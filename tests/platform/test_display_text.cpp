@@ -1,0 +1,124 @@
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "platform/display/Text.h"
+#include "test_display_support.h"
+
+using namespace kv;
+
+namespace {
+
+struct TextFixture : ::testing::Test {
+    std::shared_ptr<FontTable> fonts = std::make_shared<FontTable>();
+
+    void SetUp() override
+    {
+        if (fonts->resolve("sans").empty()) GTEST_SKIP() << "no font on this machine";
+    }
+    // Columns [first, last] that hold any visible pixel of the rasterised layout.
+    std::pair<int, int> inkColumns(const Text& t)
+    {
+        SDL_Surface* s = fonts->rasterize(*t.layout());
+        int first = s->w, last = -1;
+        for (int x = 0; x < s->w; ++x)
+            for (int y = 0; y < s->h; ++y)
+                if (kvtest::pixelAt(s, x, y).a > 64) {
+                    first = std::min(first, x);
+                    last = std::max(last, x);
+                }
+        SDL_FreeSurface(s);
+        return {first, last};
+    }
+};
+
+} // namespace
+
+TEST_F(TextFixture, MeasuresOneLineAndGrowsWithTextAndSize)
+{
+    auto t = Text::make(fonts, "Gold", "main", 20);
+    double w = t->width(), h = t->height();
+    EXPECT_GT(w, 20);
+    EXPECT_GT(h, 15);
+    EXPECT_EQ(t->numLines(), 1);
+    t->setText("Gold and diamonds");
+    EXPECT_GT(t->width(), w);
+    EXPECT_DOUBLE_EQ(t->height(), h);
+
+    // Fractional sizes give sizes between their whole neighbours.
+    double w20 = Text::make(fonts, "Gold and diamonds", "sans", 20)->width();
+    double w21 = Text::make(fonts, "Gold and diamonds", "sans", 21)->width();
+    double wHalf = Text::make(fonts, "Gold and diamonds", "sans", 20.5)->width();
+    EXPECT_LT(w20, w21);
+    EXPECT_GE(wHalf, w20);
+    EXPECT_LE(wHalf, w21);
+
+    auto empty = Text::make(fonts, "", "main", 20);
+    EXPECT_DOUBLE_EQ(empty->width(), 0);
+    EXPECT_GT(empty->height(), 0);
+}
+
+TEST_F(TextFixture, WrappedTextIsTallerAndKeepsItsWidth)
+{
+    const std::string s = "the quick brown fox jumps over the lazy dog again and again";
+    auto one = Text::make(fonts, s, "sans", 16);
+    auto wrapped = Text::make(fonts, s, "sans", 16, 120);
+    EXPECT_GT(wrapped->numLines(), 2);
+    EXPECT_GT(wrapped->height(), 2 * one->height());
+    EXPECT_DOUBLE_EQ(wrapped->width(), 120);
+    for (double lw : wrapped->layout()->lineWidths) EXPECT_LE(lw, 120);
+
+    // A word wider than the width stands alone and is not cut.
+    auto longWord = Text::make(fonts, "a supercalifragilistic b", "sans", 16, 40);
+    EXPECT_EQ(longWord->numLines(), 3);
+    EXPECT_EQ(longWord->layout()->lines[1], "supercalifragilistic");
+
+    // Explicit line breaks count in both modes.
+    EXPECT_EQ(Text::make(fonts, "a\nb\n\nc", "sans", 16)->numLines(), 4);
+}
+
+TEST_F(TextFixture, AlignmentPlacesLinesInTheWrapWidth)
+{
+    auto left = Text::make(fonts, "ab", "sans", 20, 200, TextAlign::Left);
+    auto centre = Text::make(fonts, "ab", "sans", 20, 200, TextAlign::Center);
+    auto right = Text::make(fonts, "ab", "sans", 20, 200, TextAlign::Right);
+    auto [l0, l1] = inkColumns(*left);
+    auto [c0, c1] = inkColumns(*centre);
+    auto [r0, r1] = inkColumns(*right);
+    EXPECT_LT(l0, 5);
+    EXPECT_NEAR((c0 + c1) / 2.0, 100, 6);
+    EXPECT_GT(r1, 194);
+    EXPECT_NEAR(l1 - l0, r1 - r0, 1);
+}
+
+TEST(FontTable, MissingFontsFallBackAndSayItOnce)
+{
+    auto fonts = std::make_shared<FontTable>();
+    std::string sans = fonts->resolve("sans");
+    if (sans.empty()) GTEST_SKIP() << "no font on this machine";
+    fonts->setFont("fontMain", {"NoSuchFont-Regular.ttf", "/nowhere/Also.ttf"});
+    std::string got = fonts->resolve("fontMain");
+    EXPECT_FALSE(got.empty());
+    fonts->resolve("fontMain");
+    Text::make(fonts, "x", "fontMain", 12);
+    EXPECT_EQ(fonts->fallbackReports(), 1u);
+
+    // A settable search list: a folder of our own is searched first.
+    kvtest::ResDir dir;
+    std::filesystem::copy_file(sans, dir.path / "Mine.ttf");
+    fonts->addSearchDir(dir.path);
+    fonts->setFont("mine", {"Mine.ttf"});
+    EXPECT_EQ(fonts->resolve("mine"), (dir.path / "Mine.ttf").string());
+}
+
+TEST(FontTable, WithoutAnyFontTextsStillMeasure)
+{
+    auto fonts = std::make_shared<FontTable>();
+    kvtest::ResDir empty;
+    fonts->setSearchDirs({empty.path});
+    auto t = Text::make(fonts, "abcd", "main", 10, 0);
+    EXPECT_EQ(t->layout()->fontPath, "");
+    EXPECT_GT(t->width(), 0);
+    EXPECT_GT(Text::make(fonts, "abcd abcd abcd", "main", 10, 30)->numLines(), 1);
+}

@@ -1,0 +1,291 @@
+#include <SDL.h>
+#include <SDL_image.h>
+#include <gtest/gtest.h>
+
+#include "platform/display/Image.h"
+#include "platform/display/Shapes.h"
+#include "platform/display/Text.h"
+#include "platform/render/DrawList.h"
+#include "platform/render/Renderer.h"
+#include "test_display_support.h"
+
+using namespace kv;
+using kvtest::near;
+using kvtest::Rgba;
+
+namespace {
+
+constexpr Rgba kBlack{0, 0, 0, 255}, kRed{255, 0, 0, 255}, kGreen{0, 255, 0, 255}, kBlue{0, 0, 255, 255};
+
+// A 200 x 150 stage drawn offscreen with the software renderer.
+struct RenderFixture : ::testing::Test {
+    kvtest::ResDir res;
+    ImageStore store{res.files};
+    Stage stage{200, 150};
+    std::unique_ptr<Renderer> renderer;
+    SDL_Surface* shot = nullptr;
+
+    void SetUp() override
+    {
+        renderer = Renderer::offscreen(200, 150);
+        ASSERT_TRUE(renderer) << SDL_GetError();
+        // Left half red, right half blue.
+        res.png("image/halves.png", 20, 10, [](int x, int) { return x < 10 ? 0xFFFF0000u : 0xFF0000FFu; });
+    }
+    void TearDown() override
+    {
+        if (shot) SDL_FreeSurface(shot);
+    }
+    const std::shared_ptr<Group>& root() { return stage.root(); }
+    void draw()
+    {
+        renderer->draw(stage);
+        if (shot) SDL_FreeSurface(shot);
+        shot = renderer->readPixels();
+        ASSERT_TRUE(shot);
+    }
+    Rgba at(int x, int y) { return kvtest::pixelAt(shot, x, y); }
+    std::shared_ptr<Rect> rect(double x, double y, double w, double h, Color c)
+    {
+        auto r = Rect::make(x, y, w, h);
+        r->fill = c;
+        root()->insert(r);
+        return r;
+    }
+};
+
+} // namespace
+
+TEST_F(RenderFixture, ShapesLandWhereTheTreeSays)
+{
+    rect(50, 40, 40, 20, {1, 0, 0, 1});                 // x 30..70, y 30..50
+    rect(150, 75, 60, 10, {0, 1, 0, 1})->rotation = 90;  // now upright: x 145..155, y 45..105
+    auto c = Circle::make(100, 120, 15);
+    c->fill = {0, 0, 1, 1};
+    root()->insert(c);
+    rect(20, 120, 20, 20, {1, 1, 1, 0.5f});              // half-transparent white over black
+    auto g = Group::make();                             // through a mirrored, scaled group
+    g->setPosition(100, 20);
+    g->setScale(-2, 1);
+    auto tick = Rect::make(5, 0, 5, 4);
+    tick->fill = {1, 0, 0, 1};
+    g->insert(tick);
+    root()->insert(g);
+    draw();
+
+    EXPECT_TRUE(near(at(50, 40), kRed));
+    EXPECT_TRUE(near(at(72, 40), kBlack));
+    EXPECT_TRUE(near(at(150, 100), kGreen));
+    EXPECT_TRUE(near(at(170, 75), kBlack));
+    EXPECT_TRUE(near(at(100, 120), kBlue));
+    EXPECT_TRUE(near(at(113, 133), kBlack)); // inside the circle's box, outside the circle
+    EXPECT_TRUE(near(at(20, 120), {128, 128, 128, 255}));
+    EXPECT_TRUE(near(at(90, 20), kRed));     // mirrored to the left of the group
+    EXPECT_TRUE(near(at(110, 20), kBlack));
+}
+
+TEST_F(RenderFixture, ClipsKeepChildrenInsideAndNestedClipsIntersect)
+{
+    auto box = Group::makeContainer(40, 40); // x 80..120, y 55..95
+    box->setPosition(100, 75);
+    auto wide = Rect::make(0, 0, 200, 10);
+    wide->fill = {1, 0, 0, 1};
+    box->insert(wide);
+    root()->insert(box);
+
+    auto inner = Group::makeContainer(40, 40); // x 100..140 in content, cut to 100..120
+    inner->setPosition(20, 15);
+    auto bar = Rect::make(0, 0, 200, 6);
+    bar->fill = {0, 1, 0, 1};
+    inner->insert(bar);
+    box->insert(inner);
+
+    // A masked group: the white 10 x 10 middle of a 20 x 20 mask, scaled 2.
+    res.png("image/masks/m.png", 20, 20, [](int x, int y) {
+        return (x >= 5 && x < 15 && y >= 5 && y < 15) ? 0xFFFFFFFFu : 0xFF000000u;
+    });
+    auto masked = Group::make();
+    masked->setPosition(40, 120);
+    masked->setMask(store.load("image/masks/m.png"));
+    masked->maskScaleX = masked->maskScaleY = 2; // x 30..50, y 110..130
+    auto blob = Rect::make(0, 0, 60, 60);
+    blob->fill = {0, 0, 1, 1};
+    masked->insert(blob);
+    root()->insert(masked);
+    draw();
+
+    EXPECT_TRUE(near(at(100, 75), kRed));
+    EXPECT_TRUE(near(at(82, 75), kRed));
+    EXPECT_TRUE(near(at(125, 75), kBlack));
+    EXPECT_TRUE(near(at(50, 75), kBlack));
+    EXPECT_TRUE(near(at(110, 90), kGreen));
+    EXPECT_TRUE(near(at(125, 90), kBlack)); // inside the inner clip, outside the outer one
+    EXPECT_TRUE(near(at(40, 120), kBlue));
+    EXPECT_TRUE(near(at(54, 120), kBlack));
+    EXPECT_TRUE(near(at(40, 106), kBlack));
+}
+
+TEST_F(RenderFixture, ImagesDrawNaturalStretchedMirroredAndTurned)
+{
+    store.setDefaultFilter(Filter::Nearest);
+    auto a = Image::make(store, "image/halves.png");
+    a->setPosition(40, 30); // x 30..50
+    root()->insert(a);
+    auto m = Image::make(store, "image/halves.png");
+    m->setPosition(100, 30);
+    m->xScale = -1;
+    root()->insert(m);
+    auto s = Image::make(store, "image/halves.png", 80, 20); // x 120..200, y 60..80
+    s->setPosition(160, 70);
+    root()->insert(s);
+    auto t = Image::make(store, "image/halves.png");
+    t->setPosition(40, 100);
+    t->rotation = 180;
+    root()->insert(t);
+    draw();
+
+    EXPECT_TRUE(near(at(33, 30), kRed));
+    EXPECT_TRUE(near(at(47, 30), kBlue));
+    EXPECT_TRUE(near(at(93, 30), kBlue));
+    EXPECT_TRUE(near(at(107, 30), kRed));
+    EXPECT_TRUE(near(at(125, 70), kRed));
+    EXPECT_TRUE(near(at(195, 70), kBlue));
+    EXPECT_TRUE(near(at(33, 100), kBlue));
+    EXPECT_TRUE(near(at(47, 100), kRed));
+}
+
+TEST_F(RenderFixture, EffectsChangeThePixelsAndTheirCopiesAreCached)
+{
+    auto grey = Image::make(store, "image/halves.png");
+    grey->setPosition(40, 30);
+    grey->setEffect(EffectKind::Greyscale);
+    root()->insert(grey);
+    auto bright = Image::make(store, "image/halves.png");
+    bright->setPosition(40, 60);
+    bright->setEffect(EffectKind::Brightness);
+    bright->setEffectParam("intensity", 0.5);
+    root()->insert(bright);
+    auto tinted = Image::make(store, "image/halves.png");
+    tinted->setPosition(40, 90);
+    tinted->setEffect(EffectKind::Tint); // neutral: unchanged
+    root()->insert(tinted);
+    auto shaded = rect(100, 30, 10, 10, {1, 0, 0, 1}); // shapes take effects on their colour
+    shaded->setEffect(EffectKind::Greyscale);
+    rect(100, 90, 30, 20, {1, 1, 1, 1});
+    auto black = Image::make(store, "image/halves.png"); // a black fill makes a half-dark silhouette
+    black->setPosition(100, 90);
+    black->setFillColor(0, 0, 0, 0.5f);
+    root()->insert(black);
+    draw();
+
+    EXPECT_TRUE(near(at(33, 30), {54, 54, 54, 255}));
+    EXPECT_TRUE(near(at(33, 60), {255, 128, 128, 255}));
+    EXPECT_TRUE(near(at(47, 90), kBlue));
+    EXPECT_TRUE(near(at(100, 30), {54, 54, 54, 255}));
+    EXPECT_TRUE(near(at(95, 90), {128, 128, 128, 255}));
+    EXPECT_TRUE(near(at(112, 90), {255, 255, 255, 255}));
+    int first = renderer->frameStats().textureUploads;
+    EXPECT_EQ(first, 4); // plain, greyscale, brightness and neutral tint copies
+
+    draw();
+    EXPECT_EQ(renderer->frameStats().textureUploads, 0);
+    bright->setEffectParam("intensity", 0.25);
+    draw();
+    EXPECT_EQ(renderer->frameStats().textureUploads, 1);
+    EXPECT_TRUE(near(at(33, 60), {255, 64, 64, 255}));
+}
+
+TEST_F(RenderFixture, TextIsRasterisedOnceAndTintedByItsFill)
+{
+    auto fonts = std::make_shared<FontTable>();
+    if (fonts->resolve("sans").empty()) GTEST_SKIP() << "no font on this machine";
+    auto t = Text::make(fonts, "HHHH", "sans", 30);
+    t->setPosition(100, 75);
+    t->setFillColor(1, 0, 0);
+    root()->insert(t);
+    draw();
+    EXPECT_EQ(renderer->frameStats().textRasterisations, 1);
+    Bounds b = t->contentBounds();
+    int redPixels = 0, other = 0;
+    for (int y = 0; y < 150; ++y)
+        for (int x = 0; x < 200; ++x) {
+            Rgba p = at(x, y);
+            if (p.r > 128 && p.g < 60) {
+                ++redPixels;
+                if (!b.contains(x, y)) ++other;
+            }
+        }
+    EXPECT_GT(redPixels, 50);
+    EXPECT_EQ(other, 0);
+
+    for (int i = 0; i < 3; ++i) {
+        t->x += 1; // moving does not rasterise again
+        draw();
+        EXPECT_EQ(renderer->frameStats().textRasterisations, 0);
+        EXPECT_EQ(renderer->frameStats().textureUploads, 0);
+    }
+    t->setText("HH");
+    draw();
+    EXPECT_EQ(renderer->frameStats().textRasterisations, 1);
+}
+
+TEST_F(RenderFixture, TrimmedSpriteFrameSitsAtItsSourceOffset)
+{
+    res.solid("image/units/s.png", 10, 10, 0xFF00FF00);
+    // The 10 x 10 green picture is the trimmed part of a 40 x 40 frame, 30 pixels in.
+    auto sheet = ImageSheet::make(store.load("image/units/s.png"), {{0, 0, 10, 10, 30, 30, 40, 40}});
+    auto sp = Sprite::make(sheet, {});
+    sp->setPosition(100, 75); // box x 80..120: the picture at 110..120
+    root()->insert(sp);
+    draw();
+    EXPECT_TRUE(near(at(115, 90), kGreen));
+    EXPECT_TRUE(near(at(100, 75), kBlack));
+    sp->xScale = -1; // mirrored about x 100: the picture at 80..90
+    draw();
+    EXPECT_TRUE(near(at(85, 90), kGreen));
+    EXPECT_TRUE(near(at(115, 90), kBlack));
+}
+
+TEST_F(RenderFixture, ScreenshotRoundTripsThroughPng)
+{
+    stage.background = {0, 0, 1, 1};
+    rect(10, 10, 10, 10, {1, 1, 0, 1});
+    draw();
+    auto file = (res.path / "shot.png").string();
+    ASSERT_TRUE(renderer->savePNG(file));
+    SDL_Surface* back = IMG_Load(file.c_str());
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->w, 200);
+    EXPECT_TRUE(near(kvtest::pixelAt(back, 10, 10), {255, 255, 0, 255}, 2));
+    EXPECT_TRUE(near(kvtest::pixelAt(back, 100, 100), kBlue, 2));
+    SDL_FreeSurface(back);
+}
+
+TEST(DrawList, LeavesOutWhatCannotShowAndNeedsNoRenderer)
+{
+    Stage stage(100, 100);
+    auto add = [&](double x, double y) {
+        auto r = Rect::make(x, y, 10, 10);
+        stage.root()->insert(r);
+        return r;
+    };
+    add(50, 50);
+    add(500, 50);                // off screen
+    add(50, 50)->isVisible = false;
+    add(50, 50)->alpha = 0;
+    auto clipped = Group::makeContainer(10, 10);
+    clipped->setPosition(20, 20);
+    stage.root()->insert(clipped);
+    auto far = Rect::make(40, 0, 10, 10); // outside its group's clip
+    clipped->insert(far);
+    auto hidden = Group::make();
+    hidden->isVisible = false;
+    hidden->insert(Rect::make(50, 50, 10, 10));
+    stage.root()->insert(hidden);
+
+    DrawList list;
+    buildDrawList(stage, list);
+    ASSERT_EQ(list.cmds.size(), 1u);    // one geometry step for the one rect that shows
+    EXPECT_EQ(list.cmds[0].icount, 6);  // two triangles
+    EXPECT_EQ(list.clips.size(), 1u);
+}

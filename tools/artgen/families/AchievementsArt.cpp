@@ -1,0 +1,95 @@
+// Achievement icons "image/achs/<n>.png" (1 to 36) and the fallback "_noico.png": a badge whose
+// rim shows the tier (bronze, silver, gold, violet), the motif of the feat and, for ranked
+// series, the rank in roman numerals. Drawn at 32 x 32 and doubled to 64 x 64.
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "families/Families.h"
+#include "lib/Font.h"
+#include "lib/Motifs.h"
+
+namespace kv::artgen {
+
+namespace {
+
+using namespace motif;
+using Draw = std::function<void(Icon&, Box)>;
+
+const Ramp& tierRamp(int tier) {
+  switch (tier) {
+    case 1: return pal::kBronze;
+    case 2: return pal::kSilver;
+    case 3: return pal::kGold;
+    default: return pal::kViolet;
+  }
+}
+
+Canvas badge(int tier, const std::string& numeral, const Draw& d) {
+  Icon ic(32, 32);
+  Mask outer = ic.mask().polygon({{16, 1}, {30, 7}, {30, 22}, {16, 31}, {2, 22}, {2, 7}});
+  ic.layer(outer, tierRamp(tier), linearLight(0.05f, 1.1f));
+  ic.layer(outer.shrunk(2), Ramp{hex(0x16141c), hex(0x221e2a), hex(0x2e2838), hex(0x3a3246)}, sphereLight({13, 11}, 20), true);
+  d(ic, numeral.empty() ? Box{7, 6, 18} : Box{8, 4, 16});
+  Canvas out = ic.finish(true, true);
+  if (!numeral.empty()) {
+    Icon n(32, 32);
+    int tw = fontTextWidth(numeral);
+    Mask plate = n.mask().roundRect(16 - tw / 2.0f - 2, 22, tw + 4, 9, 1);
+    n.layer(plate, tierRamp(tier).slice(0, 3), flatLight(), false);
+    Mask t = n.mask();
+    fontText(t, numeral, 16 - tw / 2, 23);
+    n.layer(t, pal::kParchment.slice(3, 4), flatLight(0.3f), false);
+    out.draw(n.finish(true, false), 0, 0);
+  }
+  return out.scaledUp(2);
+}
+
+}  // namespace
+
+void makeAchievements(Writer& w) {
+  using namespace pal;
+  struct A {
+    int tier;
+    std::string numeral;
+    Draw d;
+  };
+  auto skullD = [](Icon& ic, Box b) { skull(ic, b); };
+  auto heroD = [](Icon& ic, Box b) { helmet(ic, b); };
+  auto lvlD = [](Icon& ic, Box b) { star(ic, b.sub(0, 0, 0.86f), kGold); arrowUp(ic, b.sub(0.5f, 0.44f, 0.5f), kGreen); };
+  auto mentorD = [](Icon& ic, Box b) { book(ic, b, kGreen); };
+  auto animalD = [](const Ramp& fur) {
+    return [=](Icon& ic, Box b) {
+      altarStone(ic, b.sub(0.0f, 0.3f, 0.7f));
+      ic.layer(ic.mask().ellipse(b.p(0.64f, 0.36f).x, b.p(0, 0.36f).y, b.l(0.3f), b.l(0.2f)), fur, linearLight(0.05f));
+      ic.layer(ic.mask().disk(b.p(0.90f, 0.26f).x, b.p(0, 0.26f).y, b.l(0.13f)), fur, linearLight(0.05f));
+    };
+  };
+  auto craftD = [](Icon& ic, Box b) { anvil(ic, b.sub(0, 0.1f, 0.9f)); hammer(ic, b.sub(0.4f, 0, 0.6f)); };
+  auto qualityD = [](const Ramp& g) { return [=](Icon& ic, Box b) { gem(ic, b, g); }; };
+  auto actD = [](Icon& ic, Box b) { banner(ic, b, kRed); };
+  const std::vector<A> list = {
+      {1, "I", skullD}, {2, "II", skullD}, {3, "III", skullD}, {4, "IV", skullD},                    // 1-4 kills
+      {3, "", [](Icon& ic, Box b) { castle(ic, b); }},                                               // 5 castle
+      {3, "", [](Icon& ic, Box b) { rock(ic, b.sub(0, 0.2f, 0.8f), kStone.slice(1, 6)); pickaxe(ic, b.sub(0.3f, 0, 0.7f)); }},  // 6 mine
+      {3, "", [](Icon& ic, Box b) { holyCross(ic, b); }},                                            // 7 holy party
+      {3, "", [](Icon& ic, Box b) { skull(ic, b, kBone.tinted(hex(0xb080ff), 0.5f)); }},             // 8 dark party
+      {3, "", [](Icon& ic, Box b) { helmet(ic, b, kBronze); }},                                      // 9 dwarf party
+      {1, "I", heroD}, {2, "II", heroD}, {3, "III", heroD},                                          // 10-12 heroes
+      {1, "I", lvlD}, {2, "II", lvlD}, {3, "III", lvlD},                                             // 13-15 levels
+      {1, "I", mentorD}, {2, "II", mentorD}, {3, "III", mentorD}, {4, "IV", mentorD},                // 16-19 training
+      {2, "", animalD(kCloth.slice(1, 4).tinted(hex(0xc0a080), 0.6f))},                              // 20 ram
+      {2, "", animalD(kCloth.slice(2, 5))},                                                          // 21 sheep
+      {2, "", animalD(kCloth.slice(1, 4).tinted(hex(0xd0b090), 0.4f))},                              // 22 rabbit
+      {2, "", animalD(kFire.slice(1, 4))},                                                           // 23 fox
+      {1, "I", craftD}, {2, "II", craftD}, {3, "III", craftD}, {4, "IV", craftD},                    // 24-27 craft
+      {1, "I", qualityD(kBlue)}, {2, "II", qualityD(kGreen)}, {3, "III", qualityD(kFire)}, {4, "IV", qualityD(kViolet)},  // 28-31
+      {3, "", [](Icon& ic, Box b) { shield(ic, b.sub(0.1f, 0.1f, 0.8f), kRed, kGold); helmet(ic, b.sub(0.3f, -0.04f, 0.44f)); }},  // 32
+      {1, "I", actD}, {2, "II", actD}, {3, "III", actD}, {4, "IV", actD},                            // 33-36 acts
+  };
+  for (size_t i = 0; i < list.size(); ++i)
+    w.png("image/achs/" + std::to_string(i + 1) + ".png", badge(list[i].tier, list[i].numeral, list[i].d));
+  w.png("image/achs/_noico.png", badge(2, "", [](Icon& ic, Box b) { letter(ic, b, "?", kSilver, 2); }));
+}
+
+}  // namespace kv::artgen
