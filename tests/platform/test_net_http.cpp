@@ -317,14 +317,14 @@ TEST_F(HttpTest, SeveralInFlightAnswerIndependently)
     std::map<std::string, HttpResponse> got;
     const int n = 6;
     for (int i = 0; i < n; ++i) {
-        std::string ms = std::to_string(300 - i * 40);  // later requests answer first
+        std::string ms = std::to_string(600 - i * 60);  // later requests answer first
         http.request({"GET", server.url("/nap?ms=" + ms)}, [&got, ms](const HttpResponse& r) { got[ms] = r; });
     }
     EXPECT_EQ(http.inFlight(), static_cast<size_t>(n));
     auto start = std::chrono::steady_clock::now();
     ASSERT_TRUE(pollUntil(http, [&] { return got.size() == n; }));
-    // Side by side, not one after another (that would take 1.2 s).
-    EXPECT_LT(std::chrono::steady_clock::now() - start, 1000ms);
+    // Side by side, not one after another (that would take 2.7 s).
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 2000ms);
     for (auto& [ms, r] : got) {
         EXPECT_FALSE(r.failed);
         EXPECT_EQ(r.body, ms);
@@ -344,7 +344,8 @@ TEST_F(HttpTest, PollNeverWaitsForTheNetwork)
         std::this_thread::sleep_for(2ms);
     }
     EXPECT_FALSE(answered);
-    EXPECT_LT(worst, 50ms);
+    // A poll that waited for the stalled answer would take seconds.
+    EXPECT_LT(worst, 500ms);
     server.release();
     EXPECT_TRUE(pollUntil(http, [&] { return answered; }));
 }

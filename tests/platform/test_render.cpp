@@ -84,6 +84,26 @@ TEST_F(RenderFixture, ShapesLandWhereTheTreeSays)
     EXPECT_TRUE(near(at(110, 20), kBlack));
 }
 
+TEST_F(RenderFixture, ConcavePieIsFilledOnlyWhereItReaches)
+{
+    // Three quarters of a disc, from the centre through points every half degree.
+    std::vector<Point> pts{{0, 0}};
+    for (double a = 0; a < 270; a += 0.5) pts.push_back({40 * std::cos(a * M_PI / 180), 40 * std::sin(a * M_PI / 180)});
+    auto pie = Polygon::make(pts);
+    EXPECT_FALSE(pie->convex());
+    pie->anchorX = pie->anchorY = 0;
+    pie->setPosition(60, 35); // box corner: the centre lands at (100, 75)
+    pie->setFillColor(1, 0, 0);
+    root()->insert(pie);
+    draw();
+    EXPECT_TRUE(near(at(120, 95), kRed));   // first quarter (down right on screen)
+    EXPECT_TRUE(near(at(80, 95), kRed));
+    EXPECT_TRUE(near(at(80, 55), kRed));
+    EXPECT_TRUE(near(at(120, 55), kBlack)); // the missing quarter
+    EXPECT_TRUE(pie->hitTest(80, 55));
+    EXPECT_FALSE(pie->hitTest(120, 55));
+}
+
 TEST_F(RenderFixture, ClipsKeepChildrenInsideAndNestedClipsIntersect)
 {
     auto box = Group::makeContainer(40, 40); // x 80..120, y 55..95
@@ -259,6 +279,31 @@ TEST_F(RenderFixture, ScreenshotRoundTripsThroughPng)
     EXPECT_TRUE(near(kvtest::pixelAt(back, 10, 10), {255, 255, 0, 255}, 2));
     EXPECT_TRUE(near(kvtest::pixelAt(back, 100, 100), kBlue, 2));
     SDL_FreeSurface(back);
+}
+
+TEST(WindowRenderer, DrawsIntoAWindowAndReadsItBack)
+{
+    setenv("SDL_VIDEODRIVER", "dummy", 0);
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) GTEST_SKIP() << SDL_GetError();
+    SDL_Window* w = SDL_CreateWindow("t", 0, 0, 160, 120, SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN);
+    ASSERT_TRUE(w) << SDL_GetError();
+    {
+        auto r = Renderer::forWindow(w, false);
+        ASSERT_TRUE(r) << SDL_GetError();
+        Stage stage(160, 120);
+        auto rc = Rect::make(80, 60, 20, 20);
+        rc->setFillColor(0, 1, 0);
+        stage.root()->insert(rc);
+        r->draw(stage);
+        SDL_Surface* s = r->readPixels();
+        ASSERT_TRUE(s);
+        EXPECT_TRUE(near(kvtest::pixelAt(s, 80, 60), kGreen));
+        EXPECT_TRUE(near(kvtest::pixelAt(s, 10, 10), kBlack));
+        SDL_FreeSurface(s);
+        r->present();
+    }
+    SDL_DestroyWindow(w);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
 TEST(DrawList, LeavesOutWhatCannotShowAndNeedsNoRenderer)

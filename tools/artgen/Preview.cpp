@@ -3,13 +3,11 @@
 // judged in place rather than piece by piece.
 #include "Preview.h"
 
-#include <SDL.h>
-#include <SDL_image.h>
-
 #include <stdexcept>
 #include <string>
 
 #include "lib/Palette.h"
+#include "lib/Reader.h"
 #include "lib/Writer.h"
 
 namespace kv::artgen {
@@ -19,20 +17,7 @@ namespace {
 class Res {
  public:
   explicit Res(std::string root) : root_(std::move(root)) {}
-  Canvas load(const std::string& rel) const {
-    SDL_Surface* s = IMG_Load((root_ + "/" + rel).c_str());
-    if (!s) return Canvas();
-    SDL_Surface* r = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_RGBA32, 0);
-    SDL_FreeSurface(s);
-    if (!r) return Canvas();
-    Canvas c(r->w, r->h);
-    for (int y = 0; y < r->h; ++y) {
-      auto* row = static_cast<uint8_t*>(r->pixels) + size_t(y) * r->pitch;
-      for (int x = 0; x < r->w; ++x) c.set(x, y, {row[x * 4], row[x * 4 + 1], row[x * 4 + 2], row[x * 4 + 3]});
-    }
-    SDL_FreeSurface(r);
-    return c;
-  }
+  Canvas load(const std::string& rel) const { return readPicture(root_ + "/" + rel); }
 
  private:
   std::string root_;

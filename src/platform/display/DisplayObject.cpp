@@ -30,6 +30,8 @@ bool DisplayObject::setEffectParam(std::string_view node, std::string_view param
 
 void DisplayObject::removeSelf()
 {
+    // The parent may hold the last reference: stay alive until the marking is done.
+    auto self = weak_from_this().lock();
     if (auto p = parent_.lock()) p->detach(this);
     parent_.reset();
     markRemoved();

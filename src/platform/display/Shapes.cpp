@@ -135,6 +135,7 @@ void Polygon::setVertices(std::vector<Point> v)
         if (s && sign && s != sign) convex_ = false;
         if (s) sign = s;
     }
+    triangulate(verts_, convex_, tris_);
 }
 
 void Polygon::outline(std::vector<Point>& out) const
@@ -199,11 +200,12 @@ void triangulate(const std::vector<Point>& poly, bool convex, std::vector<int>& 
     double orient = area >= 0 ? 1 : -1;
     std::vector<int> v(n);
     for (int i = 0; i < n; ++i) v[i] = i;
-    int guard = 0;
-    while (v.size() > 3 && guard < 4 * n * n) {
-        ++guard;
+    size_t start = 0;
+    while (v.size() > 3) {
         bool clipped = false;
-        for (size_t i = 0; i < v.size(); ++i) {
+        // Search on from the last ear: ears tend to follow each other around the outline.
+        for (size_t step = 0; step < v.size(); ++step) {
+            size_t i = (start + step) % v.size();
             int a = v[(i + v.size() - 1) % v.size()], b = v[i], c = v[(i + 1) % v.size()];
             if (cross(poly[a], poly[b], poly[c]) * orient <= 0) continue; // reflex
             bool inside = false;
@@ -216,6 +218,7 @@ void triangulate(const std::vector<Point>& poly, bool convex, std::vector<int>& 
             if (inside) continue;
             idx.insert(idx.end(), {a, b, c});
             v.erase(v.begin() + long(i));
+            start = i == 0 ? 0 : i - 1;
             clipped = true;
             break;
         }

@@ -18,6 +18,8 @@ public:
     virtual void outline(std::vector<Point>& out) const = 0;
     // Convex outlines are drawn as a fan; others are triangulated.
     virtual bool convex() const { return true; }
+    // Triangles of the outline when the shape keeps them (indices into outline()); else null.
+    virtual const std::vector<int>* triangles() const { return nullptr; }
 
 protected:
     Shape() = default;
@@ -84,11 +86,13 @@ public:
     Bounds localBox() const override { return anchoredBox(box_.width(), box_.height()); }
     void outline(std::vector<Point>& out) const override;
     bool convex() const override { return convex_; }
+    const std::vector<int>* triangles() const override { return &tris_; }
     bool hitLocal(double lx, double ly) const override;
 
 private:
     explicit Polygon(std::vector<Point> v) { setVertices(std::move(v)); }
     std::vector<Point> verts_;
+    std::vector<int> tris_; // made once per vertex list, not per frame
     Bounds box_;
     bool convex_ = true;
 };

@@ -46,14 +46,18 @@ struct Builder {
         out.verts.push_back({{float(p.x), float(p.y)}, col, {0, 0}});
     }
 
-    void fillPolygon(const std::vector<Point>& pts, bool convex, const Affine& m, SDL_Color col, int clip)
+    void fillPolygon(const std::vector<Point>& pts, const Shape& s, const Affine& m, SDL_Color col, int clip)
     {
         if (pts.size() < 3 || col.a == 0) return;
         DrawCmd& c = geometry(clip);
         int base = int(out.verts.size()) - c.vfirst;
         for (auto& p : pts) addVert(m.apply(p.x, p.y), col);
-        triangulate(pts, convex, tri);
-        for (int i : tri) out.indices.push_back(base + i);
+        const std::vector<int>* t = s.triangles();
+        if (!t) {
+            triangulate(pts, s.convex(), tri);
+            t = &tri;
+        }
+        for (int i : *t) out.indices.push_back(base + i);
         c.vcount = int(out.verts.size()) - c.vfirst;
         c.icount = int(out.indices.size()) - c.ifirst;
     }
@@ -126,7 +130,7 @@ struct Builder {
             if (!intersects(m.mapBox(s.localBox()), box)) return;
             s.outline(outline);
             Color fc = s.effect().apply(s.fill);
-            fillPolygon(outline, s.convex(), m, toSdl(fc, alpha), clip);
+            fillPolygon(outline, s, m, toSdl(fc, alpha), clip);
             if (s.strokeWidth > 0) strokePolyline(outline, true, s.strokeWidth, m, toSdl(s.effect().apply(s.stroke), alpha), clip);
             break;
         }

@@ -25,7 +25,7 @@ struct TransitionOptions {
     double delay = 0;   // ms before the start
     Easing easing = easing::linear;
     bool delta = false;
-    std::function<void()> onComplete; // after the last values are set; not when cancelled
+    std::function<void()> onComplete{}; // after the last values are set; not when cancelled
 };
 
 // Eased property changes over time. The target is held weakly: when it is gone (or, for a

@@ -58,11 +58,10 @@ void makeAchievements(Writer& w) {
   auto heroD = [](Icon& ic, Box b) { helmet(ic, b); };
   auto lvlD = [](Icon& ic, Box b) { star(ic, b.sub(0, 0, 0.86f), kGold); arrowUp(ic, b.sub(0.5f, 0.44f, 0.5f), kGreen); };
   auto mentorD = [](Icon& ic, Box b) { book(ic, b, kGreen); };
-  auto animalD = [](const Ramp& fur) {
+  auto animalD = [](int kind) {
     return [=](Icon& ic, Box b) {
-      altarStone(ic, b.sub(0.0f, 0.3f, 0.7f));
-      ic.layer(ic.mask().ellipse(b.p(0.64f, 0.36f).x, b.p(0, 0.36f).y, b.l(0.3f), b.l(0.2f)), fur, linearLight(0.05f));
-      ic.layer(ic.mask().disk(b.p(0.90f, 0.26f).x, b.p(0, 0.26f).y, b.l(0.13f)), fur, linearLight(0.05f));
+      altarStone(ic, b.sub(0.0f, 0.36f, 0.64f));
+      animalHead(ic, b.sub(0.28f, 0.0f, 0.72f), kind);
     };
   };
   auto craftD = [](Icon& ic, Box b) { anvil(ic, b.sub(0, 0.1f, 0.9f)); hammer(ic, b.sub(0.4f, 0, 0.6f)); };
@@ -78,10 +77,7 @@ void makeAchievements(Writer& w) {
       {1, "I", heroD}, {2, "II", heroD}, {3, "III", heroD},                                          // 10-12 heroes
       {1, "I", lvlD}, {2, "II", lvlD}, {3, "III", lvlD},                                             // 13-15 levels
       {1, "I", mentorD}, {2, "II", mentorD}, {3, "III", mentorD}, {4, "IV", mentorD},                // 16-19 training
-      {2, "", animalD(kCloth.slice(1, 4).tinted(hex(0xc0a080), 0.6f))},                              // 20 ram
-      {2, "", animalD(kCloth.slice(2, 5))},                                                          // 21 sheep
-      {2, "", animalD(kCloth.slice(1, 4).tinted(hex(0xd0b090), 0.4f))},                              // 22 rabbit
-      {2, "", animalD(kFire.slice(1, 4))},                                                           // 23 fox
+      {2, "", animalD(0)}, {2, "", animalD(1)}, {2, "", animalD(2)}, {2, "", animalD(3)},            // 20-23 altar
       {1, "I", craftD}, {2, "II", craftD}, {3, "III", craftD}, {4, "IV", craftD},                    // 24-27 craft
       {1, "I", qualityD(kBlue)}, {2, "II", qualityD(kGreen)}, {3, "III", qualityD(kFire)}, {4, "IV", qualityD(kViolet)},  // 28-31
       {3, "", [](Icon& ic, Box b) { shield(ic, b.sub(0.1f, 0.1f, 0.8f), kRed, kGold); helmet(ic, b.sub(0.3f, -0.04f, 0.44f)); }},  // 32

@@ -72,7 +72,9 @@ void glyphCheck(Icon& ic, Box b, const Ramp& r) {
   ic.layer(ic.mask().stroke({b.p(0.12f, 0.52f), b.p(0.40f, 0.80f), b.p(0.90f, 0.20f)}, b.l(0.1f)), r, linearLight(0.2f));
 }
 void glyphText(Icon& ic, Box b, const std::string& t, const Ramp& r) {
-  int px = std::max(2, int(b.s / 8));
+  // Letters as large as fit the glyph box, in whole font pixels.
+  int px = 1;
+  while (fontTextWidth(t, px + 1) <= b.s && kFontHeight * (px + 1) <= b.s) ++px;
   letter(ic, b, t, r, px);
 }
 void glyphArrows(Icon& ic, Box b) {
@@ -124,7 +126,7 @@ void makeTitleButtons(Writer& w) {
       {"kv_red_time", Face::Red, [](Icon& ic, Box b) { hourglass(ic, b); }},
       {"kv_red_lvl", Face::Red, glyphLevel},
       {"kv_red_class", Face::Red, [](Icon& ic, Box b) { crossedSwords(ic, b); }},
-      {"kv_red_abc", Face::Red, [](Icon& ic, Box b) { glyphText(ic, b.sub(-0.2f, 0, 1.4f), "AZ", white()); }},
+      {"kv_red_abc", Face::Red, [](Icon& ic, Box b) { glyphText(ic, b.sub(-0.05f, -0.05f, 1.1f), "AZ", white()); }},
   };
   for (const auto& t : list) {
     w.png(std::string("image/gui/") + t.file + ".png", button(30, t.face, t.glyph));

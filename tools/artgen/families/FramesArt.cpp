@@ -153,22 +153,23 @@ void makeBanner(Writer& w) {
   for (int y = 0; y < H; ++y) mid.hline(0, 3, y, rowColour(y));
   w.png("image/gui/bar_title_m.png", mid);
 
-  // Left end: the ribbon runs on to a folded swallowtail, a little lower than the band.
-  const int W = 18;
-  Canvas end(W, H + 4);
-  // The fold behind: a darker tail piece, shifted down by 4.
-  Mask tail(W, H + 4);
-  tail.rect(0, 4, 10, H - 0);
-  tail.polygon({{0, 4}, {6, 4 + H / 2.0f}, {0, 4 + H}}, false);
-  paint(end, tail, Ramp{kRed[0], kRed[1], kRed[2]}, verticalLight(0.0f, 0.8f));
+  // Left end: the ribbon runs on to a folded swallowtail that hangs a little lower than the
+  // band. The picture is centred on the band (the game centres the ends on the middle piece), so
+  // the band sits two rows down from its top and the tail reaches two rows past its bottom.
+  const int W = 18, D = 2;
+  Canvas end(W, H + 2 * D);
+  Mask tail(W, H + 2 * D);
+  tail.rect(0, 2 * D, 10, H);
+  tail.polygon({{0, 2.0f * D}, {6, 2 * D + H / 2.0f}, {0, 2.0f * D + H}}, false);
+  paint(end, tail, Ramp{kRed[0], kRed[1], kRed[2], kRed[3]}, verticalLight(0.0f, 0.8f));
   Mask tailBorder = tail.border();
   paintFlat(end, tailBorder, kInk);
   // The band itself, ending with a gold cap.
-  for (int y = 0; y < H; ++y) end.hline(8, W - 1, y, rowColour(y));
-  end.vline(8, 0, H - 1, kInk);
-  for (int y = 1; y < H - 1; ++y) end.set(9, y, y < H / 2 ? kGold[4] : kGold[2]);
-  end.vline(10, 1, H - 2, kGold[1]);
-  stud(end, 13.5f, H / 2.0f, 1.6f, kGold);
+  for (int y = 0; y < H; ++y) end.hline(8, W - 1, y + D, rowColour(y));
+  end.vline(8, D, D + H - 1, kInk);
+  for (int y = 1; y < H - 1; ++y) end.set(9, y + D, y < H / 2 ? kGold[4] : kGold[2]);
+  end.vline(10, D + 1, D + H - 2, kGold[1]);
+  stud(end, 13.5f, D + H / 2.0f, 1.6f, kGold);
   w.png("image/gui/bar_title_l.png", end);
 }
 

@@ -49,9 +49,9 @@ Canvas glow() {
       float dx = x + 0.5f - c, dy = y + 0.5f - c, d = std::hypot(dx, dy) / c;
       if (d >= 1) continue;
       float a = std::atan2(dy, dx);
-      float ray = std::pow(std::max(0.0f, std::cos(a * 6)), 6.0f);  // twelve rays
+      float ray = std::pow(std::abs(std::cos(a * 6)), 2.0f);  // twelve rays
       float core = std::max(0.0f, 1 - d / 0.55f);
-      float v = std::min(1.0f, (ray * (1 - d) * 1.1f + core * core * 0.9f));
+      float v = std::min(1.0f, ray * (1 - d) * 1.3f + core * 0.9f);
       // Stepped levels keep the glow in the game's pixel look.
       float q = std::floor(v * 5) / 5;
       if (q <= 0) continue;

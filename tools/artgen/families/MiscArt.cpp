@@ -1,7 +1,7 @@
 // Small pictures of single screens: the equip window's marks ("image/mini/"), the rating stars,
 // the avatar backings and the unknown face ("image/unitsFaces/_bg.png", "_bg2.png",
 // "_empty.png"), the hero sheet's empty-slot pictures and the shop tiles ("image/arts/"), and
-// the cloud-save and controller-button pictures under "gfx/".
+// the cloud-save and controller-button pictures under "gfx/", and the archers' arrows.
 #include <string>
 
 #include "families/Families.h"
@@ -160,9 +160,24 @@ void makeGfx(Writer& w) {
   w.png("gfx/console/xbox/red.png", padButton(kRed.slice(1, 5), "B"));
 }
 
+// Arrows that archers shoot, pointing right (the battle turns them towards the target).
+void makeBullets(Writer& w) {
+  using namespace pal;
+  auto bullet = [](const Ramp& fletch) {
+    Icon ic(22, 9);
+    ic.layer(ic.mask().rect(4, 4, 13, 1), kWood, flatLight(0.2f), false);
+    ic.layer(ic.mask().polygon({{16, 2}, {21, 4.5f}, {16, 7}}), kSteel, linearLight(0.1f), false);
+    ic.layer(ic.mask().polygon({{1, 2}, {6, 4}, {6, 5}, {1, 7}, {3, 4.5f}}), fletch, linearLight(0.1f), false);
+    return ic.finish(true, false);
+  };
+  w.png("image/bullets/arrow_1.png", bullet(kRed.slice(2, 5)));
+  w.png("image/bullets/arrow_2.png", bullet(kGreen.slice(2, 5)));
+}
+
 }  // namespace
 
 void makeMisc(Writer& w) {
+  makeBullets(w);
   makeMarks(w);
   makeStars(w);
   makeAvatarBackings(w);

@@ -19,10 +19,25 @@ using Draw = std::function<void(Icon&, Box)>;
 constexpr int kSize = 32;
 const Box kBox{2, 2, 28};
 
+bool fitsFrame(const Canvas& c) {
+  for (int y = 0; y < c.h(); ++y)
+    for (int x = 0; x < c.w(); ++x)
+      if (c.get(x, y).a && (x < 1 || y < 1 || x > kSize - 2 || y > kSize - 2)) return false;
+  return true;
+}
+
+// Draws the icon in the standard box, or a little smaller when a part of it would reach the
+// edge of the picture (under the small frame drawn over it).
 Canvas make(const Draw& d) {
-  Icon ic(kSize, kSize);
-  d(ic, kBox);
-  return ic.finish();
+  Canvas out;
+  for (float s = kBox.s; s >= 20; s -= 1) {
+    Icon ic(kSize, kSize);
+    float o = (kSize - s) / 2;
+    d(ic, Box{o, o, s});
+    out = ic.finish();
+    if (fitsFrame(out)) break;
+  }
+  return out;
 }
 
 // A base picture with a small badge in the lower right corner.

@@ -174,7 +174,7 @@ Canvas backMountains() {
   Canvas c(kW, kH);
   sky(c, {hex(0x101830), hex(0x1c2a4c), hex(0x2c4070), hex(0x4a5c8a), hex(0x7a7ca0), hex(0xc0a0a0), hex(0xe8c0a0)}, 190);
   stars(c, 80, 23, 60);
-  auto peaks = ridge(c, 200, 130, 120, 61, hex(0x3a4468), hex(0xc8d4e8), 1.0f);
+  auto peaks = ridge(c, 215, 150, 80, 61, hex(0x3a4468), hex(0xc8d4e8), 1.0f);
   // Snow caps: the upper part of the peaks in pale blue.
   for (int x = 0; x < kW; ++x)
     for (int y = peaks[x] + 1; y < std::min(kH, peaks[x] + 14); ++y)

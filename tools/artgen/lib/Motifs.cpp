@@ -189,7 +189,7 @@ void hammer(Icon& ic, Box b) {
 
 void pickaxe(Icon& ic, Box b) {
   ic.layer(cap(ic, b, {0.20f, 0.90f}, {0.62f, 0.30f}, 0.05f), kWood, lin());
-  Mask head = arc(ic, b, 0.66f, 0.64f, 0.40f, 0.50f, 190, 300);
+  Mask head = arc(ic, b, 0.66f, 0.66f, 0.38f, 0.52f, 190, 300);
   ic.layer(head, kIron.slice(1, 6), lin(0.05f));
 }
 
@@ -327,11 +327,45 @@ void holyCross(Icon& ic, Box b) {
 }
 
 void fangs(Icon& ic, Box b) {
-  drop(ic, b.sub(0.30f, 0.36f, 0.56f), kBlood);
-  Mask f1 = poly(ic, b, {{0.10f, 0.08f}, {0.34f, 0.08f}, {0.24f, 0.56f}});
-  Mask f2 = poly(ic, b, {{0.44f, 0.08f}, {0.68f, 0.08f}, {0.56f, 0.48f}});
-  ic.layer(f1, kBone, lin(0.1f));
-  ic.layer(f2, kBone, lin(0.1f));
+  // An upper jaw with two long fangs, and a drop of blood falling from one of them.
+  Mask lip = ic.mask().ellipse(b.p(0.5f, 0.18f).x, b.p(0, 0.18f).y, b.l(0.44f), b.l(0.20f));
+  lip.cut(ic.mask().rect(0, b.p(0, 0.26f).y, float(ic.w()), float(ic.h())));
+  ic.layer(lip, kBlood, linearLight(0.05f));
+  Mask f = poly(ic, b, {{0.20f, 0.24f}, {0.40f, 0.24f}, {0.30f, 0.66f}});
+  f.add(poly(ic, b, {{0.60f, 0.24f}, {0.80f, 0.24f}, {0.70f, 0.66f}}));
+  ic.layer(f, kBone, linearLight(0.1f));
+  Mask teeth = ic.mask().rect(b.p(0.40f, 0).x, b.p(0, 0.24f).y, b.l(0.20f), b.l(0.08f));
+  ic.layer(teeth, kBone, flatLight(0.2f));
+  drop(ic, b.sub(0.52f, 0.56f, 0.40f), kBlood);
+}
+
+void animalHead(Icon& ic, Box b, int kind) {
+  // 0 ram, 1 sheep, 2 rabbit, 3 fox.
+  const Ramp fur = kind == 3 ? kFire.slice(1, 4) : kind == 2 ? kCloth.slice(1, 4).tinted(hex(0xc8a888), 0.6f) : kCloth.slice(1, 5);
+  if (kind == 2) {
+    ic.layer(ic.mask().ellipse(b.p(0.36f, 0.24f).x, b.p(0, 0.24f).y, b.l(0.08f), b.l(0.24f)), fur, linearLight(0.05f));
+    ic.layer(ic.mask().ellipse(b.p(0.64f, 0.24f).x, b.p(0, 0.24f).y, b.l(0.08f), b.l(0.24f)), fur, linearLight(0.05f));
+  }
+  if (kind == 3) {
+    ic.layer(poly(ic, b, {{0.18f, 0.10f}, {0.42f, 0.34f}, {0.20f, 0.46f}}), fur, linearLight(0.05f));
+    ic.layer(poly(ic, b, {{0.82f, 0.10f}, {0.58f, 0.34f}, {0.80f, 0.46f}}), fur, linearLight(0.05f));
+  }
+  Mask head = ic.mask().ellipse(b.p(0.5f, 0.58f).x, b.p(0, 0.58f).y, b.l(0.30f), b.l(0.28f));
+  if (kind == 3) head.polygon(mapped(b, {{0.22f, 0.50f}, {0.78f, 0.50f}, {0.5f, 0.94f}}));
+  ic.layer(head, fur, sphereLight(b.p(0.46f, 0.52f), b.l(0.36f), 0.05f));
+  if (kind == 1) {
+    Mask wool = ic.mask();
+    for (int i = 0; i < 5; ++i) wool.disk(b.p(0.24f + i * 0.13f, 0.36f).x, b.p(0, 0.36f).y, b.l(0.10f));
+    ic.layer(wool, kCloth.slice(2, 5), linearLight(0.1f));
+  }
+  if (kind == 0) {
+    ic.layer(ic.mask().ring(b.p(0.20f, 0.50f).x, b.p(0, 0.50f).y, b.l(0.06f), b.l(0.16f)), kBone.tinted(hex(0xc0a070), 0.5f), linearLight());
+    ic.layer(ic.mask().ring(b.p(0.80f, 0.50f).x, b.p(0, 0.50f).y, b.l(0.06f), b.l(0.16f)), kBone.tinted(hex(0xc0a070), 0.5f), linearLight());
+  }
+  Mask eyes = ic.mask().rect(b.p(0.36f, 0).x, b.p(0, 0.56f).y, std::max(1.0f, b.l(0.06f)), std::max(1.0f, b.l(0.06f)));
+  eyes.rect(b.p(0.58f, 0).x, b.p(0, 0.56f).y, std::max(1.0f, b.l(0.06f)), std::max(1.0f, b.l(0.06f)));
+  ic.flat(eyes, kInk);
+  ic.flat(ic.mask().rect(b.p(0.46f, 0).x, b.p(0, kind == 3 ? 0.84f : 0.72f).y, b.l(0.08f), std::max(1.0f, b.l(0.05f))), kInk);
 }
 
 void skull(Icon& ic, Box b, const Ramp& r) {

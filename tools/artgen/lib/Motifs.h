@@ -41,6 +41,7 @@ void plus(Icon& ic, Box b, const Ramp& r = pal::kGreen);
 void holyCross(Icon& ic, Box b);
 void fangs(Icon& ic, Box b);
 void skull(Icon& ic, Box b, const Ramp& r = pal::kBone);
+void animalHead(Icon& ic, Box b, int kind);  // 0 ram, 1 sheep, 2 rabbit, 3 fox
 void stunStars(Icon& ic, Box b);
 void swirl(Icon& ic, Box b, const Ramp& r = pal::kIce);
 void meteor(Icon& ic, Box b);
