@@ -153,19 +153,21 @@ void Economy::addItem(int id, double count, std::optional<double> quality,
         game_.print("addItem: items is not a list");
         return;
     }
-    if (quality && !std::isfinite(*quality)) quality.reset();
-    if (value && !std::isfinite(*value)) value.reset();
+    // A passed quality or value that is not a number counts as not passed.
+    const bool rolled = !quality || !std::isfinite(*quality);
+    const double givenQuality = rolled ? 0.0 : *quality;
+    const double baseValue = value && std::isfinite(*value) ? *value : 100.0;
 
     const json* rec = game_.itemsData.getItem(static_cast<double>(id));
     const std::string idText = std::to_string(id);
     long long n = static_cast<long long>(std::floor(count));
     for (long long i = 0; i < n; ++i) {
-        double q = quality ? *quality : rollQuality();
-        double itemValue = value.value_or(100);
+        double q = rolled ? rollQuality() : givenQuality;
+        double itemValue = baseValue;
         if (crafter && crafter->is_object()) {
             const json* prms = js::object(*crafter, "prms");
             if (auto bonus = prms ? js::optNum(*prms, "value") : std::nullopt)
-                itemValue = value.value_or(100) + *bonus;
+                itemValue = baseValue + *bonus;
             if (rec) {
                 double lvl = js::num(*rec, "lvl");
                 game_.kavor.addStat("crafted" + js::text(*rec, "rtype") + "tier" + js::numberText(lvl));

@@ -13,8 +13,11 @@
 #include "core/ServerTime.h"
 #include "core/TopBar.h"
 #include "core/mainSettings.h"
+#include "core/ostrelDraw.h"
 #include "platform/Runtime.h"
 #include "platform/display/DisplayObject.h"
+#include "platform/display/Image.h"
+#include "platform/display/Text.h"
 #include "platform/input/InputEvents.h"
 #include "platform/input/InputQueue.h"
 #include "platform/io/Files.h"
@@ -22,7 +25,10 @@
 #include "platform/net/Http.h"
 #include "platform/system/Random.h"
 #include "platform/time/Clock.h"
+#include "toolkit/injectScrGUI.h"
+#include "toolkit/ostrelLang.h"
 #include "toolkit/scrWnd.h"
+#include "core/mainColumns.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -69,6 +75,8 @@ struct GameOptions {
     std::map<std::string, std::string> services;
     // Where console lines go; none: standard output.
     std::function<void(const std::string&)> console;
+    // Language code of the locale preference ("de"); empty: the system's.
+    std::string locale;
 };
 
 class Game {
@@ -130,6 +138,26 @@ public:
     BuildSwitches build;
     Layout layout;
     std::string fontMain = "Pixel Digivolve Cyrillic";
+    std::string fontNumbers; // empty: the platform's default font
+
+    // ---- Texts and pictures (toolkit/ostrelLang.cpp, core/ostrelDraw.cpp) ----------------------
+    // The one font table every text of this game uses.
+    const std::shared_ptr<FontTable>& fontTable() const { return fonts_; }
+    ImageStore& images() { return images_; }
+    // A text in the current language's main font (font: another logical font).
+    std::shared_ptr<Text> makeText(const std::string& text, double size, double wrapWidth = 0,
+                                   TextAlign align = TextAlign::Left, const std::string& font = "");
+    // The display helpers `ostrel` (frames, banners, looks, outlines, bars).
+    Ostrel ostrel{*this};
+    // The language object, made at start-up step 10.
+    std::unique_ptr<Language> language;
+    // The key's text in the current language, else in English, else the key itself (the key
+    // itself before a language is set).
+    std::string get_txt(const std::string& key) const;
+    // The current language's text only (en: English as fall-back); nothing when missing.
+    std::optional<std::string> get_txt_force(const std::string& key, bool en = false) const;
+    // Display name of a tag: get_txt of get_name_id, underscores shown as spaces.
+    std::string get_name(std::string_view name) const;
     std::string fpath = "image/unitsFaces/", ipath = "image/arts/", mpath = "image/materials/";
     static constexpr int player_gid = 1, enemy_gid = 2;
 
@@ -172,6 +200,27 @@ public:
     void putScene(Wnd* wnd, Wnd* after);
     void putSceneFirst(Wnd* wnd);
     Wnd* findWnd(const std::string& name) const;
+
+    // ---- Buttons, pointer layer, columns ------------------------------------------------------
+    // Every registered button in registration order (iniBtn appends; the pointer layer prunes).
+    std::vector<BtnPtr> buttons;
+    // Every scroll list of every window (addScrollableGroup appends); never shrinks.
+    std::vector<std::shared_ptr<ScrollList>> scrollingList;
+    // The pointer layer on `mainGroup` (start-up step 8).
+    std::unique_ptr<InjectScrGUI> injectScrGUI;
+    // Layout pass, placement, scrolling, right click, escape, controller (start-up step 8).
+    std::unique_ptr<MainColumns> columns;
+    // The hint bar's operations; the pointer layer uses the owner "map". Do nothing until set.
+    std::function<void(const std::string& text, const std::string& owner)> addHint;
+    std::function<void(const std::string& owner)> removeHint;
+    // `refresh` of the bottom menu (run by on/off of windows when set).
+    std::function<void()> refreshBotmc;
+    // The shortcut table's look-up for a window: its building tag and parent window, if any.
+    struct WndShortcut {
+        std::string tag;
+        Wnd* parent = nullptr;
+    };
+    std::function<std::optional<WndShortcut>(const Wnd&)> getWndShortcutObjByWnd;
 
     // The shared windows, in the order they are made.
     Wnd *mercsmc = nullptr, *confirmationmc = nullptr, *roosmc = nullptr, *dressmc = nullptr,
@@ -280,6 +329,8 @@ private:
     std::shared_ptr<Clock> clock_;
     Random random_;
     Files files_;
+    ImageStore images_{files_};
+    std::shared_ptr<FontTable> fonts_ = makeGameFonts();
     std::unique_ptr<Http> http_;
     std::unique_ptr<Stage> stage_;
     std::unique_ptr<Runtime> runtime_;

@@ -16,6 +16,10 @@ struct Layout {
     double wndTitleY = 0, wndTitleD = 0;
     static constexpr int wndInnerW = 16, wndInnerH = 4;
     double barX = 0, barY = 0; // quest progress bar offsets in its row
+    // The bottom menu: its scale and its box (centred on `botmc`), over which ordinary buttons are
+    // inert. The bottom menu sets the box; the layout pass sets the scale.
+    double scaleS = 1;
+    double botW = 10, botH = 10;
 
     void setContentSize(double w, double h) { W = _W = w; H = _H = h; }
     // The values used by everything built before the first layout pass.

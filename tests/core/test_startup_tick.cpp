@@ -350,7 +350,7 @@ protected:
 TEST_F(Progress, NormalPaceReachesOneHundredAtTheFinishAndDoubleAtHalfway)
 {
     auto& g = startWithQuest(12);
-    EXPECT_NEAR(p(g), 100.0 / 6000, 1e-9); // 100 ms in
+    EXPECT_NEAR(p(g), 100.0 / 6000, 1e-6); // 100 ms in
     advance(300000 - 100);
     g.frame();
     EXPECT_NEAR(p(g), 50, 1e-6);

@@ -39,7 +39,7 @@ public:
     virtual bool silent() const = 0;
 
     // The SDL_mixer back end unless `silent` is asked for or the audio device cannot be opened;
-    // then the silent one.
+    // then the silent one. `files` must outlive the result.
     static std::unique_ptr<Audio> create(const Files& files, bool silent);
 };
 

@@ -1,6 +1,6 @@
 #include "platform/input/SdlInput.h"
 
-#include <cmath>
+#include <cstring>
 
 namespace kv {
 

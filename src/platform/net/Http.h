@@ -23,8 +23,9 @@ struct HttpRequest {
     // Sent unchanged. A request with a body carries libcurl's default
     // "Content-Type: application/x-www-form-urlencoded" unless a header says otherwise.
     std::string body;
-    // When set, the answer's body goes to this file instead of HttpResponse::body. The file is
-    // replaced only when the whole answer arrived; on failure the old file stays.
+    // When set, the answer's body (whatever its status) goes to this file instead of
+    // HttpResponse::body. The file is replaced only when the whole answer arrived; on a network
+    // failure the old file stays.
     std::filesystem::path downloadTo;
     long connectTimeoutMs = 10000;
     long timeoutMs = 30000;
