@@ -109,6 +109,9 @@ Game::~Game()
     // Windows go first: their groups leave the tree while it still exists.
     screens.clear();
     windows_.clear();
+    // The pointer layer and the column manager leave the frame listeners while they still exist.
+    injectScrGUI.reset();
+    columns.reset();
 }
 
 void Game::print(const std::string& line) const
@@ -198,8 +201,9 @@ void Game::systemEvent(SystemEventType type)
 
 void Game::resizeHandler()
 {
-    // The layout pass arrives with the column manager; until then the provisional values hold.
-    if (mainGroup.loading) return;
+    // Before the column manager exists the provisional values hold.
+    if (mainGroup.loading || !columns) return;
+    columns->resizeHandler();
 }
 
 void Game::startGame()
@@ -315,40 +319,26 @@ void Game::tick()
 
 void Game::autoCloseWindows()
 {
-    if (layout.scrOneMode) return;
-    int open = 0;
-    Wnd* oldest = nullptr;
-    for (Wnd* w : screens) {
-        if (!w->isVisible()) continue;
-        ++open;
-        if (!oldest || w->_timeOpened.value_or(0) < oldest->_timeOpened.value_or(0)) oldest = w;
-    }
-    if (open > layout.windows && oldest) oldest->off();
+    if (columns) columns->autoCloseWindows();
 }
 
 void Game::placeWindows()
 {
-    int j = 0;
-    for (Wnd* w : screens) {
-        double x;
-        if (w->isVisible()) {
-            x = layout.scrOneMode ? layout.W / 2 + 100 * j : layout.wndX * (j + 0.5);
-            ++j;
-        } else {
-            x = 2 * layout.W;
-        }
-        if (w->x() != x) w->setX(x);
-    }
+    if (columns) columns->placeWindows();
 }
 
 void Game::clampScrolls()
 {
-    // The scroll lists arrive with the window's list area; none exists yet.
+    if (columns) columns->clampScrolls();
 }
 
 void Game::turnButtons()
 {
-    // The button list arrives with the pointer layer; none exists yet.
+    // By index: a turn may register buttons (or a rebuild drop them) while the list is walked.
+    for (size_t i = 0; i < buttons.size(); ++i) {
+        BtnPtr b = buttons[i];
+        if (b && b->turn && b->alive()) b->turn();
+    }
 }
 
 void Game::heal()

@@ -14,6 +14,8 @@
 #include "core/TopBar.h"
 #include "core/mainSettings.h"
 #include "core/ostrelDraw.h"
+#include "core/mainRows.h"
+#include "core/mainFace.h"
 #include "platform/Runtime.h"
 #include "platform/display/DisplayObject.h"
 #include "platform/display/Image.h"
@@ -27,7 +29,15 @@
 #include "platform/time/Clock.h"
 #include "toolkit/injectScrGUI.h"
 #include "toolkit/ostrelLang.h"
+#include "toolkit/modalBox.h"
+#include "toolkit/ostrelHints.h"
+#include "toolkit/ostrelLoading.h"
+#include "toolkit/ostrelMsgs.h"
+#include "toolkit/ostrelShaderMulti.h"
+#include "toolkit/ostrelSounds.h"
+#include "toolkit/ostrelText.h"
 #include "toolkit/scrWnd.h"
+#include "toolkit/scrShortcuts.h"
 #include "core/mainColumns.h"
 
 #include <cstdint>
@@ -149,6 +159,11 @@ public:
                                    TextAlign align = TextAlign::Left, const std::string& font = "");
     // The display helpers `ostrel` (frames, banners, looks, outlines, bars).
     Ostrel ostrel{*this};
+    // The list-row builders and the stat grid (core/mainRows.cpp).
+    MainRows rows{*this};
+    // The top bar's boxes, the bottom menu, the effects layer, badges, background
+    // (core/mainFace.cpp).
+    MainFace face{*this};
     // The language object, made at start-up step 10.
     std::unique_ptr<Language> language;
     // The key's text in the current language, else in English, else the key itself (the key
@@ -244,6 +259,28 @@ public:
     std::unique_ptr<OstrelAnalytics> ostrelAnalytics;
     std::unique_ptr<MainCloud> mainCloud;
     std::unique_ptr<Tutorials> tutorials;
+
+    // ---- Toolkit overlays and services (toolkit/ostrelMsgs, ostrelSounds, ostrelText, ----------
+    // ---- ostrelLoading, ostrelHints, modalBox) ---------------------------------------------------
+    // Toasts (start-up step 7). show_msg puts the stack above everything and adds a toast.
+    std::unique_ptr<OstrelMsgs> ostrelMsgs;
+    void show_msg(const std::string& text);
+    // Sound effects over the audio back end (step 8); silent in headless runs.
+    std::unique_ptr<Audio> audio;
+    std::unique_ptr<OstrelSounds> ostrelSoundsIns;
+    void sound_play(const std::string& name);
+    // Named custom fill effects; the hair tint "filter.custom.ostrelMulti" is registered at step 9.
+    FillEffects fillEffects;
+    // Paragraph text with colour markup (step 10).
+    std::unique_ptr<OstrelText> ostrelText;
+    // The loading box, the hint bar and the modal box `showSquareWnd` (step 11).
+    std::unique_ptr<OstrelLoading> ostrelLoading;
+    void show_loading(double ttl = 13000, double appeartime = 500);
+    void hide_loading(std::function<void()> action = nullptr);
+    std::unique_ptr<OstrelHints> ostrelHints;
+    std::unique_ptr<ModalBox> modalBox;
+    // The shortcut table and the shortcuts window (start-up step 19).
+    std::unique_ptr<ScrShortcuts> shortcuts;
 
     // ---- Saving -------------------------------------------------------------------------------
     // Requests a save; the tick writes it at the end of the frame. The source is ignored.

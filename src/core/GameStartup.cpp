@@ -4,7 +4,9 @@
 #include "core/Game.h"
 
 #include "core/mainExtra.h"
+#include "toolkit/scrShortcuts.h"
 #include "platform/display/Shapes.h"
+#include "platform/system/System.h"
 #include "platform/time/Easing.h"
 
 namespace kv {
@@ -99,35 +101,71 @@ void Game::createMainGroup()
 void Game::createToastsAndButtons()
 {
     trace("toasts, bottom menu group, button list");
+    ostrelMsgs = std::make_unique<OstrelMsgs>(*this);
     botmc = Group::make();
     botmc->name = "botmc";
     mainGroup.view->insert(botmc);
     mainGroup.joystick = false;
     mainGroup.jtype = "xbox";
+    buttons.clear();
 }
 
 void Game::createSoundsAndPointer()
 {
     trace("sounds, pointer layer, column manager");
+    audio = Audio::create(files_, options_.headless);
+    ostrelSoundsIns = std::make_unique<OstrelSounds>(*audio, files_, random_,
+                                                     [this](const std::string& s) { print(s); });
+    // Pointer layer first: it sees every touch before the list scrolling does.
+    injectScrGUI = std::make_unique<InjectScrGUI>(*this);
+    injectScrGUI->inject(mainGroup.view, buttons);
+    columns = std::make_unique<MainColumns>(*this);
+    scrollingList.clear();
+    inputListeners.push_back([this](const InputEvent& e) {
+        if (auto* t = std::get_if<TouchEvent>(&e)) {
+            injectScrGUI->touch(*t);
+            columns->touch(*t);
+        } else if (auto* m = std::get_if<MouseEvent>(&e)) {
+            if (build.options_desctop) injectScrGUI->mouse(*m);
+            columns->mouse(*m);
+        } else if (auto* k = std::get_if<KeyEvent>(&e)) {
+            injectScrGUI->key(*k);
+        }
+    });
 }
 
 void Game::createTintAndTopBar()
 {
     trace("tint effect, top bar");
+    fillEffects.registerEffect(ostrelShaderMulti());
     mainGroup.view->insert(facemc.group);
     topmc = Group::make();
     topmc->name = "topmc";
-    mainGroup.view->insert(topmc);
+    facemc.group->insert(topmc);
 }
 
 void Game::createTextAndLanguage()
 {
     trace("paragraph text, xml, language");
+    ostrelText = std::make_unique<OstrelText>(fonts_, [this] { return fontMain; }, ostrel.scaleGraphics);
+    ostrelText->outliner = [this](const std::shared_ptr<Text>& t) { ostrel.addOutline(t); };
+    language = std::make_unique<Language>(*this);
+    language->setDefLangFiles(fontMain, fontNumbers);
+    language->addGameLanguages();
+    if (build.options_web) language->setLanguage("en");
+    language->loadSettings(options_.locale.empty() ? System().localeLanguage() : options_.locale);
 }
 
 void Game::createLoadingHintsAchievementsModal()
 {
     trace("loading box, hints, achievements, modal box");
+    ostrelLoading = std::make_unique<OstrelLoading>(*this);
+    ostrelHints = std::make_unique<OstrelHints>(*this);
+    addHint = [this](const std::string& text, const std::string& owner) { ostrelHints->addHint(text, owner); };
+    removeHint = [this](const std::string& owner) { ostrelHints->removeHint(owner); };
+    columns->redrawHints = [this] { ostrelHints->updateHints(); };
+    language->dropHint = [this] { ostrelHints->updateHints(); };
+    modalBox = std::make_unique<ModalBox>(*this);
 }
 
 void Game::createGameArt()
@@ -197,6 +235,7 @@ void Game::loadLogin()
 void Game::definePricesEffectsBars()
 {
     trace("checkPrice, effects layer, bars");
+    face.createEffectsLayer();
     bars.clear();
 }
 
@@ -229,6 +268,7 @@ void Game::loadScreenModules()
     goalsmc = moduleWnd("goalsmc");
     // 2. The top bar's refresh and rebuild.
     loadModule("top bar");
+    face.loadTopBar();
     // 3. Barrack, tavern, confirmation and hiring.
     loadModule("scrBarrack");
     loadModule("scrMercs");
@@ -251,8 +291,8 @@ void Game::loadScreenModules()
     guildmc = moduleWnd("guildmc");
     avatarmc = moduleWnd("avatarmc");
     loadModule("scrShortcuts");
-    shortcutsmc = moduleWnd("shortcutsmc");
-    putSceneFirst(shortcutsmc);
+    shortcuts = std::make_unique<ScrShortcuts>(*this);
+    shortcutsmc = shortcuts->wnd();
     loadModule("scrCustom");
     custommc = moduleWnd("custommc");
     loadModule("scrInventory");
@@ -265,15 +305,18 @@ void Game::loadScreenModules()
     loadModule("equip window");
     // 7. The bottom menu with its two fixed buttons.
     loadModule("bottom menu");
+    face.loadBottomMenu();
     // 8.
     loadModule("scrShop");
     rulesmc->setVisible(false);
     loadModule("bottom-menu frame");
+    face.resizeBotMenu();
     botmc->toFront();
     // 9.
     loadModule("scrTutorial");
     // 10. Background.
     loadModule("background");
+    face.createBackground();
     // 11.
     loadModule("scrRateme");
     if (build.options_mobile) loadModule("scrTopAds");
@@ -301,6 +344,7 @@ void Game::setInitialWindowStates()
 void Game::defineTick()
 {
     trace("tick defined");
+    injectScrGUI->actEscape = [this] { return columns->actEscape(); };
     mainGroup.otime1000 = getTimer();
     mainGroup.otime1 = getSeconds();
     prevFrameTimer_ = getTimer();
@@ -347,6 +391,10 @@ void Game::repairHeroes()
 void Game::registerControllerKeys()
 {
     trace("controller keys");
+    if (build.options_desctop)
+        inputListeners.push_back([this](const InputEvent& e) {
+            if (auto* k = std::get_if<KeyEvent>(&e)) columns->controllerKey(*k);
+        });
 }
 
 void Game::fadeStartCover()
@@ -375,10 +423,14 @@ void Game::launch()
         return;
     }
     // The browser builds one window per frame behind the loading box, so the page stays alive.
+    show_loading(0);
     mainGroup.loading = true;
     auto pending = std::make_shared<std::vector<Wnd*>>(screens);
     auto built = std::make_shared<size_t>(0);
     browserBuildListener_ = runtime_->frameListeners.add([this, pending, built](double) {
+        if (auto box = ostrelLoading->loading_wnd())
+            box->dtxt->setText(get_txt("loading") + " " + std::to_string(*built) + "/" +
+                               std::to_string(pending->size()));
         if (*built < pending->size()) {
             Wnd* w = (*pending)[(*built)++];
             w->on();
@@ -387,6 +439,7 @@ void Game::launch()
         }
         runtime_->frameListeners.remove(browserBuildListener_);
         browserBuildListener_ = 0;
+        hide_loading();
         mainGroup.loading = false;
         resizeHandler();
         startGame();
@@ -401,6 +454,9 @@ void Game::load_mainCloudAndAds()
 void Game::soundEffectsOff()
 {
     trace("sound effects off");
+    // The game ships silent: every start switches the effects off and records that.
+    ostrelSoundsIns->setSoundBol(false);
+    ostrelSoundsIns->add_sound("crafting1", false, "crafting", "mp3");
 }
 
 } // namespace kv

@@ -1,12 +1,19 @@
 #pragma once
 // The top bar `facemc`: money, diamonds and the other counters. Any number of changes in a frame
-// only mark it (`refresh`); the frame tick rebuilds it once (`__refresh`).
+// only mark it (`refresh`); the frame tick rebuilds it once (`__refresh`). The boxes themselves
+// are drawn by the bottom-and-top frame module (core/mainFace.cpp), which sets `build`.
 #include "platform/display/DisplayObject.h"
 
 #include <functional>
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace kv {
+
+class Frame;
+class Image;
+class Text;
 
 class TopBar {
 public:
@@ -26,6 +33,20 @@ public:
     // The bar's content builder, set by the top-bar module.
     std::function<void()> build;
     int rebuilds() const { return rebuilds_; }
+
+    // What the last rebuild drew, left to right.
+    struct Box {
+        std::string id;             // counter id ("money"), or "fullscreen" for the desktop box
+        std::shared_ptr<Group> view;
+        std::shared_ptr<Frame> frame;
+        std::shared_ptr<Image> icon;
+        std::shared_ptr<Text> text; // null for the full-screen box
+        double w = 0;
+    };
+    std::vector<Box> boxes;
+    // The group of counter boxes inside `topmc` (shifted so the row is centred when it fits).
+    std::shared_ptr<Group> row;
+    double rowWidth = 0;
 
 private:
     bool marked_ = false;

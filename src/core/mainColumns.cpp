@@ -1,6 +1,7 @@
 #include "core/mainColumns.h"
 
 #include "core/Game.h"
+#include "core/ostrelDraw.h"
 
 #include <algorithm>
 #include <cmath>
@@ -15,22 +16,6 @@ std::optional<double> setting(const Kavor& kavor, const std::string& key, double
     auto v = kavor.settingsGet(key);
     if (!v || !std::isfinite(*v)) return std::nullopt;
     return std::clamp(*v, lo, hi);
-}
-
-// The content height of a list: the largest y + h/2 over its shown children that have a height.
-double calcH(const Group& list)
-{
-    double h = 0;
-    bool any = false;
-    for (const auto& c : list.children()) {
-        if (!c->isVisible) continue;
-        double ch = c->height() * std::abs(c->yScale);
-        if (ch <= 0) continue;
-        double bottom = c->y + ch / 2;
-        if (!any || bottom > h) h = bottom;
-        any = true;
-    }
-    return any ? h : 0;
 }
 
 } // namespace
@@ -226,7 +211,7 @@ void MainColumns::clampScrolls()
 void MainColumns::checkScroll(ScrollList& l)
 {
     if (l.rearrangement) return;
-    l.h = calcH(*l.group);
+    l.h = calcH(l.group);
     double B = bodyHeight();
     double s = game_.layout.scale;
     if (l.h > B) {
@@ -269,7 +254,7 @@ void MainColumns::scrollListsBy(double x, double dy, bool touchDrag)
         // A list the player cannot see never takes (or blocks) the scroll.
         if (!l->isVisible() || !l->wnd || !l->wnd->isVisible()) continue;
         if (!windowUnder(*l, x, touchDrag)) continue;
-        l->h = calcH(*l->group);
+        l->h = calcH(l->group);
         if (l->h > B) {
             bool limit = false;
             if (l->y() + dy > 0) {

@@ -197,8 +197,8 @@ void Frame::resize(double nw, double nh)
 
     if (fill_ != false) {
         if (auto in = o_->pixelImage(base + "_f.png")) {
-            in->setWidth(iw + 2);
-            in->setHeight(ih + 2);
+            in->setWidth(std::max(0.0, iw + 2));
+            in->setHeight(std::max(0.0, ih + 2));
             inside = in;
         } else if (fill_ == true) {
             auto rc = Rect::make(std::max(0.0, iw), std::max(0.0, ih));

@@ -1,5 +1,6 @@
 #include "toolkit/ostrelSounds.h"
 
+#include "core/Game.h"
 #include "core/mainExtra.h"
 #include "platform/io/Files.h"
 #include "platform/io/Json.h"
@@ -82,6 +83,12 @@ void OstrelSounds::sound_play(const std::string& name)
     }
     auto it = sounds_by_name_.find(pick);
     if (it != sounds_by_name_.end()) audio_.play(it->second);
+}
+
+// The process-wide sound_play.
+void Game::sound_play(const std::string& name)
+{
+    if (ostrelSoundsIns) ostrelSoundsIns->sound_play(name);
 }
 
 } // namespace kv

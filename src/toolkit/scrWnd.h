@@ -86,8 +86,27 @@ private:
     bool reported_ = false;
     std::string drawnText_;
     bool drawnFocus_ = false;
-    bool drawnCaret_ = false;
+    size_t drawnCaret_ = 0;
 };
+
+// How the window class and the column manager draw their few pieces, through the game's display
+// helpers and texts (one place, so the pieces look like the rest of the game).
+namespace wndlook {
+// A pixel-art picture of the resource tree; null when it is missing.
+std::shared_ptr<DisplayObject> image(Game& game, const std::string& name);
+// A frame of a frame kind, w x h, centred at (x, y) of parent; its inside (fill) in *inside.
+std::shared_ptr<Group> frame(Game& game, const std::shared_ptr<Group>& parent, const std::string& kind,
+                             double w, double h, double x, double y, std::optional<bool> fill,
+                             std::shared_ptr<DisplayObject>* inside = nullptr);
+// A one-line text in the main font.
+std::shared_ptr<Text> text(Game& game, const std::string& s, double size);
+// One-pixel dark outline of a text (once it stands in its parent).
+void outline(Game& game, const std::shared_ptr<Text>& t);
+// The localised text of a key.
+std::string txt(Game& game, const std::string& key);
+// A short toast message.
+void toast(Game& game, const std::string& text);
+} // namespace wndlook
 
 class Wnd {
 public:

@@ -204,6 +204,8 @@ public:
             cv.wait_for(lock, 10s, [this] { return released; });
             res.set_content("late", "text/plain");
         });
+        // One request a connection: stop() then need not wait out idle keep-alive connections.
+        svr.set_keep_alive_max_count(1);
         port = svr.bind_to_any_port("127.0.0.1");
         thread = std::thread([this] { svr.listen_after_bind(); });
         for (int i = 0; i < 500 && !svr.is_running(); ++i) std::this_thread::sleep_for(2ms);

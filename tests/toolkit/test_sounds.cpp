@@ -11,6 +11,7 @@
 
 using namespace kv;
 using kvtest::TempDir;
+namespace fs = std::filesystem;
 
 namespace {
 
