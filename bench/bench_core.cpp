@@ -1,6 +1,6 @@
 // Figures of the game core with a large save (60 heroes wearing six items each, 500 items in the
 // inventory, 40 quest records): start-up from launch to the first frame, one frame with the tick,
-// one save write.
+// one save write (encoding, atomic write and flush to disk) and the encoding alone.
 #include "core/Game.h"
 
 #include <benchmark/benchmark.h>
@@ -139,6 +139,20 @@ void BM_SaveWrite(benchmark::State& state)
     state.counters["bytes"] = static_cast<double>(fs::file_size(docs.dir / "save3.json"));
 }
 BENCHMARK(BM_SaveWrite)->Unit(benchmark::kMillisecond);
+
+// The encoding alone: the part of a save write that is ours rather than the disk's.
+void BM_SaveEncode(benchmark::State& state)
+{
+    Docs docs;
+    auto clock = std::make_shared<kv::ManualClock>(kWall);
+    kv::Game game(optionsFor(docs, clock));
+    game.start();
+    for (auto _ : state) {
+        std::string text = game.login.dump(-1, ' ', false, json::error_handler_t::replace);
+        benchmark::DoNotOptimize(text);
+    }
+}
+BENCHMARK(BM_SaveEncode)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

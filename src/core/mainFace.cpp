@@ -313,14 +313,19 @@ void MainFace::resizeBotMenu()
     Game& g = game_;
     Layout& L = g.layout;
     if (!g.botmc) return;
-    const double botW = std::min(60 * L.scale, L.W / 10);
-    const double botS = std::ceil(10 * botW / 54) / 10;
     auto shown = items();
     const double n = double(shown.size());
+    // Narrower steps only when the row would not fit on the screen (many buttons in portrait);
+    // otherwise the usual step of 60 x scale, at most a tenth of the width.
+    double botW = std::min(60 * L.scale, L.W / 10);
+    if (n > 0 && n * botW + 20 * L.scale > L.W) botW = std::max(1.0, (L.W - 20 * L.scale) / n);
+    const double botS = std::ceil(10 * botW / 54) / 10;
     for (size_t i = 0; i < shown.size(); ++i) {
         auto& item = *shown[i];
         item.view->setPosition((double(i + 1) - n / 2 - 0.5) * botW, 0);
         item.view->setScale(botS, botS);
+        // Frames drawn before the first layout pass carry the provisional scale.
+        item.frame->resize(46, 46);
         if (item.btn) {
             item.btn->w = botW;
             item.btn->h = botW;

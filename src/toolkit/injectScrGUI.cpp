@@ -32,30 +32,6 @@ Disabled::Rule defaultDisabledRule(Game& game)
     };
 }
 
-namespace {
-
-void brighten(const std::weak_ptr<DisplayObject>& weak, bool on)
-{
-    auto o = weak.lock();
-    if (!o) return;
-    // A group has no fill of its own: the look goes to everything it draws.
-    auto apply = [on](auto&& self, DisplayObject& d) -> void {
-        if (d.kind() == DisplayKind::Group) {
-            for (const auto& c : static_cast<Group&>(d).children()) self(self, *c);
-            return;
-        }
-        if (on) {
-            if (d.effect().kind == EffectKind::None && d.setEffect(EffectKind::Brightness))
-                d.setEffectParam("intensity", 0.1);
-        } else if (d.effect().kind == EffectKind::Brightness) {
-            d.clearEffect();
-        }
-    };
-    apply(apply, *o);
-}
-
-} // namespace
-
 BtnPtr iniBtn(Game& game, const std::shared_ptr<DisplayObject>& obj, std::optional<double> w,
               std::optional<double> h, const std::shared_ptr<DisplayObject>& body, bool over)
 {
@@ -64,11 +40,7 @@ BtnPtr iniBtn(Game& game, const std::shared_ptr<DisplayObject>& obj, std::option
     Bounds box = obj ? obj->contentBounds() : Bounds{};
     b->w = w ? *w : box.width();
     b->h = h ? *h : box.height();
-    if (over) {
-        std::weak_ptr<DisplayObject> lit = body ? body : obj;
-        b->onOver = [lit] { brighten(lit, true); };
-        b->onOut = [lit] { brighten(lit, false); };
-    }
+    if (over) game.ostrel.addOverOutBrightness(*b, body ? body : obj);
     b->disabled = defaultDisabledRule(game);
     game.buttons.push_back(b);
     return b;

@@ -49,11 +49,11 @@ void OstrelHints::addHint(const std::string& text, const std::string& owner)
         tfHint_->setFillColor(1, 1, 1);
         hintGroup_->insert(tfHint_);
         fit();
-        // Its lower edge on the bottom of the screen.
-        tfHint_->setPosition(l._W / 2, l._H - tfHint_->height() / 2 + game_.ostrel.options_txt_offset);
-        dark_mc_->setPosition(l._W / 2, tfHint_->y + 2 - iy_ / 2);
         ++builds_;
     }
+    // Its lower edge on the bottom of the screen, whatever size the fitting left it at.
+    tfHint_->setPosition(l._W / 2, l._H - tfHint_->height() / 2 + game_.ostrel.options_txt_offset);
+    dark_mc_->setPosition(l._W / 2, tfHint_->y + 2 - iy_ / 2);
     utype_ = owner;
     hintGroup_->toFront();
 }

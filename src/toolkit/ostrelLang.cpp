@@ -209,8 +209,7 @@ void Language::saveSettings()
 
 void Language::addCurWord(const std::string& key, const std::string& text)
 {
-    if (!langObj) langObj.emplace();
-    langObj->emplace(key, text);
+    if (langObj) langObj->emplace(key, text);
 }
 
 std::string Language::get_txt(const std::string& key) const

@@ -78,7 +78,7 @@ public:
     // def when it is registered and named, else English.
     void loadSettings(const std::string& def);
     void saveSettings();
-    // Sets the current language's text of key only when it has none.
+    // Sets the current language's text of key only when it has none (no language yet: nothing).
     void addCurWord(const std::string& key, const std::string& text);
     const std::vector<lang_obj>& getList() const { return langs_list; }
     const lang_obj* find(const std::string& id) const;

@@ -60,9 +60,9 @@ void OstrelMsgs::step()
             t.view->alpha = t.alpha;
         }
     }
-    auto gone = std::remove_if(toasts_.begin(), toasts_.end(), [](const Toast& t) { return t.alpha <= 0; });
-    for (auto it = gone; it != toasts_.end(); ++it) it->view->removeSelf();
-    toasts_.erase(gone, toasts_.end());
+    for (auto& t : toasts_)
+        if (t.alpha <= 0) t.view->removeSelf();
+    std::erase_if(toasts_, [](const Toast& t) { return t.alpha <= 0; });
     place();
     if (toasts_.empty() && listener_) {
         game_.runtime().frameListeners.remove(listener_);

@@ -72,7 +72,7 @@ std::string txt(Game& game, const std::string& key)
 
 void toast(Game& game, const std::string& text)
 {
-    game.print(text);
+    game.show_msg(text);
 }
 
 } // namespace wndlook

@@ -245,8 +245,11 @@ TEST_F(SaveRecord, AFailedSettingsWriteIsTriedAgainByTheTick)
 
 TEST_F(SaveRecord, SettingsDefaultsAndUnreadableSettings)
 {
+    // As the settings module leaves them; the layout pass later sets the title-button set of
+    // the current mode.
     writeSettings({{"gui_sbtnstw", 32}, {"playerName", "Ann"}});
-    auto& g = startGame();
+    auto& g = makeGame();
+    g.settingsStore().load();
     const json& s = g.kavor.settings;
     EXPECT_EQ(s["gui_sbtns"], "fat/");
     EXPECT_EQ(s["gui_sbtnstw"], 32);
@@ -256,7 +259,8 @@ TEST_F(SaveRecord, SettingsDefaultsAndUnreadableSettings)
     EXPECT_FALSE(s.contains("invStacked")); // the file replaced the defaults whole
 
     writeDoc("settings.json", "[\"not\", \"a record\"]");
-    auto& g2 = restart(1);
+    auto& g2 = makeGame();
+    g2.settingsStore().load();
     EXPECT_EQ(g2.kavor.settings["invStacked"], false);
     EXPECT_EQ(g2.kavor.settings["gui_sbtnstw"], 48);
     auto copies = asideCopies("settings.json");

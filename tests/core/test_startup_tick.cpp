@@ -449,9 +449,10 @@ TEST_F(Columns, TheOldestOfTooManyOpenWindowsClosesOnePerFrame)
 
     // One-window mode leaves it to the windows themselves.
     g.layout.scrOneMode = true;
-    g.invmc->on();
+    closed.clear();
+    for (auto* w : {g.invmc, g.roosmc, g.questsmc, g.craftersmc, g.shopmc}) w->setVisible(true);
     g.frame();
-    EXPECT_EQ(closed.size(), 2u);
+    EXPECT_TRUE(closed.empty());
 }
 
 TEST_F(Columns, AWindowWithoutStampCountsAsOldest)

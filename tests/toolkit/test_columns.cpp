@@ -461,4 +461,61 @@ TEST_F(Columns, PutSceneOpensAWindowInTheColumnNextToItsCaller)
     EXPECT_DOUBLE_EQ(other->x(), 240);
 }
 
+// ---- Controller ---------------------------------------------------------------------------------
+
+TEST_F(Columns, ControllerMovesTheSelectionAndPressesItsButtons)
+{
+    kv::Game& g = startAt("linux", 1280, 720);
+    auto layer = kv::Group::make();
+    g.mainGroup.view->insert(layer);
+    auto obj = [&](double x, double y) {
+        auto r = kv::Rect::make(80, 40);
+        r->setPosition(x, y);
+        layer->insert(r);
+        return r;
+    };
+    // Areas are only kept in controller mode.
+    EXPECT_FALSE(g.columns->addArea(obj(0, 0)));
+    key("buttonA");
+    ASSERT_TRUE(g.mainGroup.joystick);
+
+    auto top = g.columns->addArea(obj(100, 100));
+    auto below = g.columns->addArea(obj(100, 300));
+    auto side = g.columns->addArea(obj(400, 200));
+    ASSERT_TRUE(top && below && side);
+    int green = 0, right = 0;
+    auto greenBtn = kv::iniBtn(g, obj(600, 600));
+    greenBtn->act = [&] { ++green; };
+    auto rightBtn = kv::iniBtn(g, obj(700, 600));
+    rightBtn->act = [&] { ++right; };
+    top->btnGreen = kv::NavArea::Target{greenBtn, 10, -10};
+    top->btnRight = kv::NavArea::Target{rightBtn, 0, 0};
+
+    // The first press selects the first area and marks its green button.
+    key("buttonA");
+    EXPECT_EQ(g.columns->selectedArea(), top);
+    EXPECT_EQ(green, 0);
+    key("buttonA");
+    EXPECT_EQ(green, 1);
+    key("right");
+    EXPECT_EQ(right, 1);
+    // Down: the first area below wins over a nearer-in-height one farther away.
+    key("down");
+    EXPECT_EQ(g.columns->selectedArea(), below);
+    key("up");
+    EXPECT_EQ(g.columns->selectedArea(), top);
+    // An area that left the screen is dropped.
+    below->obj.lock()->removeSelf();
+    key("down");
+    EXPECT_EQ(g.columns->selectedArea(), side);
+    EXPECT_EQ(g.columns->areas().size(), 2u);
+}
+
+TEST_F(Columns, PhonesHaveNoControllerKeys)
+{
+    kv::Game& g = startAt("android", 1280, 720);
+    key("buttonA");
+    EXPECT_FALSE(g.mainGroup.joystick);
+}
+
 } // namespace

@@ -217,7 +217,8 @@ TEST_F(LangTest, UnregisteredIdChangesNothingAndZhMeansSimplified)
 TEST_F(LangTest, BrowserBuildAlwaysStartsInEnglish)
 {
     writeDoc("lang.settings", R"({"current_id":"de"})");
-    start("fr", "html5");
+    makeGame(langOptions("fr", "html5"));
+    game().start(); // the language is set during start-up; the browser's window building follows
     EXPECT_EQ(current(), "en");
     EXPECT_EQ(storedChoice(), json({{"current_id", "en"}}));
 }

@@ -73,18 +73,20 @@ TEST_F(ModalTest, MeasuresFollowTheScreenAndTheNumberOfLines)
         const char* target;
         double W, H;
         std::vector<std::string> lines;
+        double scale;
     };
     const Case cases[] = {
-        {"desktop, no lines", "linux", 1280, 720, {}},
-        {"desktop, two lines", "linux", 1280, 720, {"one", "two"}},
-        {"phone at scale 170/110, rating prompt", "android", 1920, 1080, {"Rate us", "", "", "", "", ""}},
-        {"portrait phone, many lines", "android", 720, 1280, std::vector<std::string>(30, "line")},
+        {"desktop, no lines", "linux", 1280, 720, {}, 1},
+        {"desktop, two lines", "linux", 1280, 720, {"one", "two"}, 1},
+        {"phone at scale 170/110, rating prompt", "android", 1920, 1080, {"Rate us", "", "", "", "", ""}, 170.0 / 110},
+        {"portrait phone, many lines", "android", 720, 1280, std::vector<std::string>(30, "line"), 170.0 / 110},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         open(c.target, c.W, c.H);
         const Layout& l = game().layout;
         const double s = l.scale, n = double(c.lines.size());
+        EXPECT_DOUBLE_EQ(s, c.scale);
         auto b = show(c.lines);
         const double L = std::min(l.W, l.H) - 80 * s;
         EXPECT_DOUBLE_EQ(b->w, L);
