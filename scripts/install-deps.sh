@@ -9,7 +9,7 @@ PACKAGES=(
   nlohmann-json3-dev libpugixml-dev libcurl4-openssl-dev libcpp-httplib-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   fonts-dotgothic16 fonts-dejavu-core fonts-noto-cjk
-  flare-game
+  flare-game sox libsox-fmt-base libsox-fmt-mp3
 )
 
 missing=()

@@ -351,6 +351,23 @@ INSTANTIATE_TEST_SUITE_P(
         GestureCase{"move_before_any_press", {{P::moved, 200, 300}, {P::ended, 200, 300}}, 0, 0}),
     [](const auto& info) { return std::string(info.param.name); });
 
+TEST_F(Pointer, SlidingOffThePressedButtonTurnsTheGestureIntoAScroll)
+{
+    kv::Game& g = start();
+    auto a = button(200, 300, 100, 100);
+    touch(P::began, 200, 300);
+    EXPECT_EQ(g.injectScrGUI->startedBtn(), a);
+    EXPECT_FALSE(g.mainGroup.scrolling);
+    touch(P::moved, 240, 300);
+    EXPECT_FALSE(g.mainGroup.scrolling);
+    touch(P::moved, 600, 300);
+    EXPECT_TRUE(g.mainGroup.scrolling);
+    EXPECT_FALSE(g.injectScrGUI->startedBtn());
+    touch(P::ended, 200, 300);
+    EXPECT_EQ(actsOf(a), 0);
+    EXPECT_FALSE(g.mainGroup.scrolling);
+}
+
 TEST_F(Pointer, AScrolledListMakesTheReleaseActOnNothing)
 {
     kv::Game& g = start();
