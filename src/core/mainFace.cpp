@@ -315,15 +315,19 @@ void MainFace::resizeBotMenu()
     if (!g.botmc) return;
     auto shown = items();
     const double n = double(shown.size());
-    // Narrower steps only when the row would not fit on the screen (many buttons in portrait);
-    // otherwise the usual step of 60 x scale, at most a tenth of the width.
     double botW = std::min(60 * L.scale, L.W / 10);
-    if (n > 0 && n * botW + 20 * L.scale > L.W) botW = std::max(1.0, (L.W - 20 * L.scale) / n);
     const double botS = std::ceil(10 * botW / 54) / 10;
+    // A row that would run off the screen (many buttons in portrait) gets narrower steps and
+    // smaller buttons; the menu keeps its height, which the windows' bodies are fitted to.
+    double btnS = botS;
+    if (n > 0 && n * botW + 20 * L.scale > L.W) {
+        botW = std::max(1.0, (L.W - 20 * L.scale) / n);
+        btnS = std::min(botS, std::ceil(10 * botW / 54) / 10);
+    }
     for (size_t i = 0; i < shown.size(); ++i) {
         auto& item = *shown[i];
         item.view->setPosition((double(i + 1) - n / 2 - 0.5) * botW, 0);
-        item.view->setScale(botS, botS);
+        item.view->setScale(btnS, btnS);
         // Frames drawn before the first layout pass carry the provisional scale.
         item.frame->resize(46, 46);
         if (item.btn) {

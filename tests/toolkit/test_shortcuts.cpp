@@ -9,6 +9,8 @@
 #include "toolkit/ostrelLang.h"
 #include "toolkit/scrShortcuts.h"
 
+#include <cmath>
+
 using namespace kv;
 
 namespace {
@@ -181,6 +183,11 @@ TEST_F(ShortcutsTest, PortraitButtonsOpenTheirWindowsToo)
     EXPECT_GE(first.xMin, 0);
     EXPECT_LE(last.xMax, game().layout.W);
     EXPECT_LE(game().layout.botW, game().layout.W);
+    // The menu keeps its usual height, which the windows leave free.
+    const Layout& L = game().layout;
+    EXPECT_NEAR(L.scaleS, std::ceil(10 * std::min(60 * L.scale, L.W / 10) / 54) / 10, 1e-9);
+    EXPECT_NEAR(L.botH, 72 * L.scaleS, 1e-9);
+    EXPECT_LT(items.front()->view->xScale, L.scaleS);
     for (const char* tag : {"barrack", "quests", "guild", "shortcuts"}) {
         SCOPED_TRACE(tag);
         tapLink(std::string("bot_") + tag);
