@@ -1,9 +1,9 @@
 #include "core/Catalogues.h"
 
 #include "core/mainExtra.h"
+#include "toolkit/ostrelLang.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cmath>
 #include <set>
 
@@ -59,18 +59,6 @@ bool UnitsData::load(const std::string& text, const PrintFn& print)
 
 namespace {
 
-// The text key of a display tag, as the language module makes name ids.
-std::string tagKey(const std::string& tag)
-{
-    std::string out;
-    for (unsigned char c : tag) {
-        if (c == '`' || c == 0x92 || c == '\'' || c == '#' || c == '/') continue;
-        if (c == ' ' || c == '-') c = '_';
-        out.push_back(static_cast<char>(std::tolower(c)));
-    }
-    return out;
-}
-
 std::string idText(double id)
 {
     return js::numberText(id);
@@ -124,7 +112,7 @@ bool ItemsData::load(const std::string& text, const MatsData& mats, const PrintF
         storeNum(rec["cost"], costOf(rec["mats"], mats, print));
         std::string q = qtypeOf(js::text(rec, "rtype"));
         if (!q.empty()) rec["qtype"] = q;
-        if (auto tag = js::optText(rec, "tag")) byTagKey_.emplace(tagKey(*tag), it.key());
+        if (auto tag = js::optText(rec, "tag")) byTagKey_.emplace(get_name_id(*tag), it.key());
     }
     return true;
 }

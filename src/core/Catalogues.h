@@ -45,7 +45,8 @@ public:
     // By id given as a number or as text; nullptr when there is none.
     const json* getItem(double id) const;
     const json* getItem(const std::string& id) const;
-    // An item whose `tag`, made into a text key, equals tag.
+    // An item whose `tag`, made into a text key by get_name_id, equals tag (one of them when
+    // several do).
     const json* getItemByTag(const std::string& tag) const;
     json records = json::object();
 

@@ -160,6 +160,13 @@ void Economy::addItem(int id, double count, std::optional<double> quality,
 
     const json* rec = game_.itemsData.getItem(static_cast<double>(id));
     const std::string idText = std::to_string(id);
+    // A runaway count (a corrupt order, a typo in a script) must not freeze the game making
+    // records nobody can hold.
+    if (count > static_cast<double>(maxItemsAdded)) {
+        game_.print("addItem(" + idText + "): count " + js::numberText(count) + " cut to " +
+                    std::to_string(maxItemsAdded));
+        count = static_cast<double>(maxItemsAdded);
+    }
     long long n = static_cast<long long>(std::floor(count));
     for (long long i = 0; i < n; ++i) {
         double q = rolled ? rollQuality() : givenQuality;

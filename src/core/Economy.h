@@ -28,7 +28,9 @@ public:
 
     // Adds count items of catalogue id at the front of `items` (the potion raises "potion").
     // Without a quality each item's quality is rolled; a crafter save record books experience,
-    // the sale bonus of its `prms.value` and the crafting statistic.
+    // the sale bonus of its `prms.value` and the crafting statistic. At most maxItemsAdded
+    // records are made by one call (a larger count is cut, with a console line).
+    static constexpr long long maxItemsAdded = 10000;
     void addItem(int id, double count = 1, std::optional<double> quality = std::nullopt,
                  std::optional<double> value = std::nullopt, json* crafter = nullptr);
     // Puts a record back at the end of `items` (an item taken off a hero).

@@ -26,6 +26,7 @@
 #include "platform/io/Json.h"
 #include "platform/net/Http.h"
 #include "platform/system/Random.h"
+#include "platform/system/System.h"
 #include "platform/time/Clock.h"
 #include "toolkit/injectScrGUI.h"
 #include "toolkit/ostrelLang.h"
@@ -132,9 +133,14 @@ public:
     const ServiceAddresses& addresses() const { return addresses_; }
     const GameOptions& options() const { return options_; }
     const std::filesystem::path& documentsDir() const { return files_.documentsDir(); }
-    // The native window's full-screen switch (desktop builds); true when the switch took effect.
-    void setFullScreenSwitch(std::function<bool(bool)> fn) { fullScreenSwitch_ = std::move(fn); }
-    bool setFullScreen(bool on) { return fullScreenSwitch_ && fullScreenSwitch_(on); }
+    // The operating system: opening web addresses, the locale's language, safe-area insets and
+    // the window's full-screen switch.
+    System& system() { return system_; }
+    const System& system() const { return system_; }
+    // The native window's full-screen switch (desktop builds), kept by system(); true when the
+    // switch took effect.
+    void setFullScreenSwitch(std::function<bool(bool)> fn) { system_.setFullScreenSwitch(std::move(fn)); }
+    bool setFullScreen(bool on) { return system_.setFullScreen(on); }
     void print(const std::string& line) const;
 
     // Wall-clock seconds, whole: the time base of everything saved.
@@ -372,7 +378,7 @@ private:
     std::unique_ptr<Stage> stage_;
     std::unique_ptr<Runtime> runtime_;
     ServiceAddresses addresses_;
-    std::function<bool(bool)> fullScreenSwitch_;
+    System system_;
 
     Economy economy_;
     SaveRecord saveRecord_;

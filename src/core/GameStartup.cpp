@@ -153,7 +153,7 @@ void Game::createTextAndLanguage()
     language->setDefLangFiles(fontMain, fontNumbers);
     language->addGameLanguages();
     if (build.options_web) language->setLanguage("en");
-    language->loadSettings(options_.locale.empty() ? System().localeLanguage() : options_.locale);
+    language->loadSettings(options_.locale.empty() ? system_.localeLanguage() : options_.locale);
 }
 
 void Game::createLoadingHintsAchievementsModal()

@@ -1,5 +1,7 @@
 #include "core/mainExtra.h"
 
+#include "platform/display/Text.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -22,7 +24,7 @@ bool saveFile(const Files& files, const std::string& name, const std::string& te
     return ok;
 }
 
-std::vector<std::string> string_split(std::string_view text, std::string_view separator)
+std::vector<std::string> string_split(std::string_view text, std::string_view separator, SplitBy by)
 {
     std::vector<std::string> out;
     if (text.empty()) return out;
@@ -30,16 +32,47 @@ std::vector<std::string> string_split(std::string_view text, std::string_view se
         out.emplace_back(text);
         return out;
     }
+    // The next match at or after pos: where it starts and how long it is.
+    auto next = [&](size_t pos) -> std::pair<size_t, size_t> {
+        if (by == SplitBy::Text) return {text.find(separator, pos), separator.size()};
+        size_t at = text.find_first_of(separator, pos);
+        if (at == std::string_view::npos) return {at, 0};
+        size_t end = text.find_first_not_of(separator, at);
+        return {at, (end == std::string_view::npos ? text.size() : end) - at};
+    };
     size_t pos = 0;
     while (true) {
-        size_t at = text.find(separator, pos);
+        auto [at, len] = next(pos);
         if (at == std::string_view::npos) break;
         // The empty field in front of a separator at the very start is not a field.
-        if (!(at == 0 && pos == 0)) out.emplace_back(text.substr(pos, at - pos));
-        pos = at + separator.size();
+        if (at != 0) out.emplace_back(text.substr(pos, at - pos));
+        pos = at + len;
     }
     if (pos < text.size()) out.emplace_back(text.substr(pos));
     return out;
+}
+
+namespace {
+
+template <class Measure>
+void fitText(Text& text, double limit, std::optional<double> size, Measure measure)
+{
+    if (size && std::isfinite(*size) && *size > 0) text.setSize(*size);
+    // A size that is not a finite number has no step below it.
+    while (std::isfinite(text.size()) && text.size() > minFitSize && measure(text) > limit)
+        text.setSize(std::max(minFitSize, text.size() - 1));
+}
+
+} // namespace
+
+void fitTextFildByW(Text& text, double width, std::optional<double> size)
+{
+    fitText(text, width, size, [](const Text& t) { return t.width(); });
+}
+
+void fitTextFildByH(Text& text, double height, std::optional<double> size)
+{
+    fitText(text, height, size, [](const Text& t) { return t.height(); });
 }
 
 namespace {

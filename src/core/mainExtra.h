@@ -14,6 +14,8 @@
 
 namespace kv {
 
+class Text;
+
 // Where loadFile reads from.
 enum class Folder { Documents, Resources };
 
@@ -27,9 +29,24 @@ bool saveFile(const Files& files, const std::string& name, const std::string& te
               const std::string& source, const std::function<void(const std::string&)>& print,
               unsigned mode = 0644);
 
-// Fields of text between the separator (a plain text). A leading separator gives no empty first
-// field and a trailing one no empty last field; two in a row elsewhere give an empty field.
-std::vector<std::string> string_split(std::string_view text, std::string_view separator);
+// How string_split finds its separator.
+enum class SplitBy {
+    Text,  // the separator as it stands: ",", "x", a word, "\t", "\n"
+    RunOf, // any run of one or more of the separator's characters: "/\\" splits at "/", "\\//" ...
+};
+
+// Fields of text between the matches of the separator. A leading separator gives no empty first
+// field and a trailing one no empty last field; two in a row elsewhere give an empty field. An
+// empty separator never matches.
+std::vector<std::string> string_split(std::string_view text, std::string_view separator,
+                                      SplitBy by = SplitBy::Text);
+
+// The smallest font size text fitting steps down to.
+inline constexpr double minFitSize = 5;
+// With a size, the text takes it first. Then its size drops one point at a time while it is wider
+// (higher) than the limit and above minFitSize, never below it. A text that fits keeps its size.
+void fitTextFildByW(Text& text, double width, std::optional<double> size = std::nullopt);
+void fitTextFildByH(Text& text, double height, std::optional<double> size = std::nullopt);
 
 // Timer text: days, hours, minutes, seconds joined by ":" (see the helpers' tests for examples).
 // Negative or unreadable durations show as zero.

@@ -97,6 +97,8 @@ public:
     static constexpr double itemTitleSize = 18;
     static constexpr double heroTitleSize = 24;
     static constexpr double itemsIconScale = 1;
+    // Room reserved above the windows for the advertising bar (none while that bar is off).
+    double topAdsOffset = 0;
     // Unit ids whose hair picture is missing: looked up once per run.
     std::set<std::string> hmissing;
 

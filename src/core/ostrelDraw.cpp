@@ -247,7 +247,8 @@ std::shared_ptr<Frame> Ostrel::add_bg_title(const std::shared_ptr<Group>& parent
                                             double h, const std::string& title, double s)
 {
     auto f = add_bg(parent, kind, w, h);
-    auto cover = Rect::make(f->w - f->bw, f->h - f->bh);
+    // A frame smaller than its edge has no inside to cover (and a shape has no negative size).
+    auto cover = Rect::make(std::max(0.0, f->w - f->bw), std::max(0.0, f->h - f->bh));
     cover->setFillColor(0, 0, 0);
     f->view->insert(cover);
     if (!title.empty()) {

@@ -1,12 +1,12 @@
 #include "toolkit/modalBox.h"
 
 #include "core/Game.h"
+#include "core/mainExtra.h"
 #include "core/ostrelDraw.h"
 #include "platform/display/Image.h"
 #include "platform/display/Shapes.h"
 #include "platform/display/Text.h"
 #include "toolkit/injectScrGUI.h"
-#include "toolkit/ostrelHints.h"
 
 #include <algorithm>
 #include <cmath>
@@ -110,7 +110,7 @@ std::shared_ptr<SquareBox> ModalBox::showSquareWnd(const std::string& title, con
     for (const auto& line : lines) {
         auto t = game_.makeText(line, s);
         t->setFillColor(1, 1, 1);
-        fitTextWidth(*t, box->w - 10 * scale);
+        fitTextFildByW(*t, box->w - 10 * scale);
         s = std::min(s, t->size());
         box->textGroup->insert(t);
         box->lines.push_back(t);

@@ -1,16 +1,11 @@
 #include "toolkit/ostrelHints.h"
 
 #include "core/Game.h"
+#include "core/mainExtra.h"
 #include "platform/display/Shapes.h"
 #include "platform/display/Text.h"
 
 namespace kv {
-
-void fitTextWidth(Text& text, double width, double size)
-{
-    if (size > 0) text.setSize(size);
-    while (text.width() > width && text.size() > 5) text.setSize(text.size() - 1);
-}
 
 OstrelHints::OstrelHints(Game& game) : game_(game), hintGroup_(Group::make())
 {
@@ -26,7 +21,7 @@ bool OstrelHints::shown() const
 void OstrelHints::fit()
 {
     const auto& l = game_.layout;
-    fitTextWidth(*tfHint_, l._W - 20 * l.scale, 24 * l.scale);
+    fitTextFildByW(*tfHint_, l._W - 20 * l.scale, 24 * l.scale);
 }
 
 void OstrelHints::addHint(const std::string& text, const std::string& owner)

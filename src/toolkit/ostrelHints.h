@@ -44,8 +44,4 @@ private:
     int builds_ = 0;
 };
 
-// Lowers the text's size one point at a time (from size, when given) while it is wider than
-// width and its size is above 5. The hint bar and the modal box fit their texts with it.
-void fitTextWidth(Text& text, double width, double size = 0);
-
 } // namespace kv

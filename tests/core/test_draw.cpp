@@ -195,6 +195,26 @@ TEST_F(DrawTest, TitledFrameHasCoverAndBanner)
     EXPECT_FALSE(untitled->dtxt);
 }
 
+TEST_F(DrawTest, TitledFrameCoverNeverGetsANegativeSize)
+{
+    auto probe = o().add_bg_title(root, "bg_3", 300, 200, "", 2);
+    const double e = probe->bw;
+    ASSERT_GT(e, 0) << "the dialog frame has an edge";
+    struct Case { double w, h, coverW, coverH; };
+    const Case cases[] = {
+        {0, 0, 0, 0},        {3, 3, 0, 0},         {e - 1, 200, 0, 200 - e},
+        {300, e / 2, 300 - e, 0}, {e, e, 0, 0},    {-40, -10, 0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.w) + " x " + std::to_string(c.h));
+        auto f = o().add_bg_title(root, "bg_3", c.w, c.h, "Tiny", 2);
+        auto cover = f->view->child(f->view->numChildren() - 2);
+        ASSERT_EQ(cover->kind(), kv::DisplayKind::Rect);
+        EXPECT_EQ(cover->width(), c.coverW);
+        EXPECT_EQ(cover->height(), c.coverH);
+    }
+}
+
 TEST_F(DrawTest, TitleBannerStretchesToItsText)
 {
     const double s = 2;

@@ -230,6 +230,27 @@ TEST_F(Economy, RefusedAmountsLeaveAConsoleLine)
     EXPECT_TRUE(consoleHas("addMat(iron): refused amount -1"));
 }
 
+TEST_F(Economy, AHugeItemCountIsCutInsteadOfRunningForEver)
+{
+    auto& g = startGame();
+    ASSERT_TRUE(g.itemsData.load(kItems, g.kavor.matsData));
+    const long long cap = kv::Economy::maxItemsAdded;
+    g.addItem(7, double(cap), 1);
+    EXPECT_EQ(g.countItems(7), cap);
+    EXPECT_FALSE(consoleHas("cut to"));
+    for (double huge : {double(cap) + 1, 1e12, 1e300}) {
+        SCOPED_TRACE(huge);
+        g.login["items"] = json::array();
+        console.clear();
+        g.addItem(9, huge, 2);
+        EXPECT_EQ(g.countItems(9), cap);
+        EXPECT_TRUE(consoleHas("addItem(9): count " + kv::js::numberText(huge) + " cut to 10000"));
+    }
+    // Potions are one counter, not records: their count is not cut.
+    g.addItem(kv::potionItemId, 1e6);
+    EXPECT_GE(g.getMat("potion"), 1e6);
+}
+
 TEST_F(Economy, StatisticsStartMissingNotZero)
 {
     auto& g = startGame();
