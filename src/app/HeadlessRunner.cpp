@@ -91,6 +91,20 @@ bool HeadlessRunner::screenshot(const std::string& path)
 
 namespace {
 
+// An outlined text is drawn as dark copies a pixel or two around it, below it among its
+// siblings; a player reads it once, so only the text on top counts.
+bool isOutlineCopy(const std::vector<std::shared_ptr<DisplayObject>>& kids, size_t i)
+{
+    if (kids[i]->kind() != DisplayKind::Text) return false;
+    const auto& t = static_cast<const Text&>(*kids[i]);
+    for (size_t j = i + 1; j < kids.size(); ++j) {
+        if (kids[j]->kind() != DisplayKind::Text || !kids[j]->isVisible) continue;
+        const auto& u = static_cast<const Text&>(*kids[j]);
+        if (u.text() == t.text() && std::fabs(u.x - t.x) <= 2.5 && std::fabs(u.y - t.y) <= 2.5) return true;
+    }
+    return false;
+}
+
 void collectTexts(const std::shared_ptr<DisplayObject>& o, std::vector<json>& out)
 {
     if (!o || !o->isVisible || o->alpha <= 0) return;
@@ -108,7 +122,11 @@ void collectTexts(const std::shared_ptr<DisplayObject>& o, std::vector<json>& ou
         return;
     }
     if (o->kind() == DisplayKind::Group) {
-        for (const auto& c : std::static_pointer_cast<Group>(o)->children()) collectTexts(c, out);
+        const auto& kids = std::static_pointer_cast<Group>(o)->children();
+        for (size_t i = 0; i < kids.size(); ++i) {
+            if (isOutlineCopy(kids, i)) continue;
+            collectTexts(kids[i], out);
+        }
     }
 }
 

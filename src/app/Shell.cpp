@@ -93,6 +93,8 @@ int runWindow(const ShellArgs& a, Game& game)
         SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER | SDL_INIT_EVENTS);
         return 1;
     }
+    // The top bar's full-screen box switches this window.
+    game.system().setFullScreenSwitch(windowFullScreenSwitch(window));
     int rc = 0;
     {
         auto renderer = Renderer::forWindow(window, true);
@@ -118,12 +120,21 @@ int runWindow(const ShellArgs& a, Game& game)
             }
         }
     }
+    game.system().setFullScreenSwitch({}); // the window goes; the game may outlive it
     SDL_DestroyWindow(window);
     SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER | SDL_INIT_EVENTS);
     return rc;
 }
 
 } // namespace
+
+std::function<bool(bool)> windowFullScreenSwitch(SDL_Window* window)
+{
+    return [window](bool on) {
+        if (!window || SDL_SetWindowFullscreen(window, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) return false;
+        return ((SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN) != 0) == on;
+    };
+}
 
 int runShell(int argc, char** argv)
 {

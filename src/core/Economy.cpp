@@ -4,6 +4,8 @@
 #include "core/mainExtra.h"
 
 #include <cmath>
+#include <iterator>
+#include <vector>
 
 namespace kv {
 
@@ -168,6 +170,11 @@ void Economy::addItem(int id, double count, std::optional<double> quality,
         count = static_cast<double>(maxItemsAdded);
     }
     long long n = static_cast<long long>(std::floor(count));
+    // Each new record goes in front of the ones made before it: the newest comes first.
+    std::vector<json> made;
+    std::vector<double> qualities;
+    made.reserve(static_cast<size_t>(std::max(0LL, n)));
+    qualities.reserve(made.capacity());
     for (long long i = 0; i < n; ++i) {
         double q = rolled ? rollQuality() : givenQuality;
         double itemValue = baseValue;
@@ -193,9 +200,13 @@ void Economy::addItem(int id, double count, std::optional<double> quality,
         item["uid"] = id;
         storeNum(item["quality"], q);
         storeNum(item["value"], itemValue);
-        items->insert(items->begin(), std::move(item));
-        game_.itemAchievement().checkItemQuality(q);
+        made.push_back(std::move(item));
+        qualities.push_back(q);
     }
+    // One insertion for the whole batch keeps a large count from moving the list once per item.
+    auto& list = items->get_ref<json::array_t&>();
+    list.insert(list.begin(), std::make_move_iterator(made.rbegin()), std::make_move_iterator(made.rend()));
+    for (double q : qualities) game_.itemAchievement().checkItemQuality(q);
     game_.itemAchievement().checkItemLvl(id);
 }
 

@@ -95,7 +95,9 @@ void Game::createMainGroup()
     cover->setPosition(layout.W / 2, layout.H / 2);
     cover->name = "startCover";
     mainGroup.startCover = cover;
-    mainGroup.view->insert(cover);
+    // Beside mainGroup rather than in it: everything made later goes into mainGroup, and the
+    // cover must stay in front of all of it until it has faded.
+    stage_->root()->insert(cover);
 }
 
 void Game::createToastsAndButtons()

@@ -50,6 +50,13 @@ json SaveRecord::newRecord()
 
 namespace {
 
+// A field that holds null counts as missing, as if it were not there at all.
+bool present(const json& rec, const char* key)
+{
+    const json* v = js::get(rec, key);
+    return v && !v->is_null();
+}
+
 // A version stored as a number or as a numeric text.
 std::optional<double> versionNumber(const json& login)
 {
@@ -88,7 +95,7 @@ void ensureList(Game& g, json& login, const char* key)
             return;
         }
     }
-    if (v) g.print(std::string("save: ") + key + " is not a list, starting it empty");
+    if (v && !v->is_null()) g.print(std::string("save: ") + key + " is not a list, starting it empty");
     login[key] = std::move(list);
 }
 
@@ -114,7 +121,7 @@ bool SaveRecord::load()
     if (found_) {
         json& l = game_.login;
         if (!js::object(l, "unlocks")) l["unlocks"] = json::object();
-        if (!js::has(l, "version")) {
+        if (!present(l, "version")) {
             l.erase("gui_scale");
             l.erase("gui_itemheight");
         }
@@ -138,7 +145,7 @@ void SaveRecord::applyStartRules()
                           "shortcuts", "options"})
         unlocks[k] = true;
 
-    if (!js::has(l, "cnfg_bot_barrack"))
+    if (!present(l, "cnfg_bot_barrack"))
         for (const char* k : {"cnfg_bot_barrack", "cnfg_bot_quests", "cnfg_bot_crafters",
                               "cnfg_bot_inventory", "cnfg_bot_outland", "cnfg_bot_castle"})
             l[k] = true;
@@ -153,20 +160,22 @@ void SaveRecord::applyStartRules()
     hireable("default", 1);
     hireable("dwarfs", 0);
     hireable("empire", 1);
-    if (!js::has(l, "bg_id")) l["bg_id"] = 1;
-    if (!js::has(l, "face_id")) l["face_id"] = 6;
-    if (!js::has(l, "scrf_id")) l["scrf_id"] = "sheep";
+    if (!present(l, "bg_id")) l["bg_id"] = 1;
+    if (!present(l, "face_id")) l["face_id"] = 6;
+    if (!present(l, "scrf_id")) l["scrf_id"] = "sheep";
 
     ensureList(game_, l, "crafters");
-    auto castle = js::optNum(l, "castle_lvl");
-    if (l["crafters"].empty() && (!castle || *castle == 1)) {
+    // Only a castle still at level 1 (or none yet) gets the starting pair; a level of any other
+    // kind is a castle past its start.
+    const bool firstCastle = !present(l, "castle_lvl") || js::optNum(l, "castle_lvl") == 1.0;
+    if (l["crafters"].empty() && firstCastle) {
         l["crafters"].push_back({{"tag", "druid"}});
         l["crafters"].push_back({{"tag", "weaponsmith"}});
     }
 
     json& rooster = l["rooster"];
     for (size_t i = 0; i < rooster.size(); ++i)
-        if (rooster[i].is_object() && !js::has(rooster[i], "hiredtime"))
+        if (rooster[i].is_object() && !present(rooster[i], "hiredtime"))
             rooster[i]["hiredtime"] = i + 1;
 
     // Positional quest records saved as a plain list come back as keys "1", "2"..., so that named
@@ -196,7 +205,7 @@ void SaveRecord::_saveGame()
     }
     json& l = game_.login;
     const std::string& version = game_.build.optionsVersion;
-    if (!js::has(l, "versionmin")) l["versionmin"] = version;
+    if (!present(l, "versionmin")) l["versionmin"] = version;
     l["version"] = version;
     std::string text = l.dump(-1, ' ', false, json::error_handler_t::replace);
     if (saveFile(game_.files(), fileName, text, "", [&](const std::string& s) { game_.print(s); })) {

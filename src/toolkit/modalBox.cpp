@@ -178,28 +178,11 @@ std::shared_ptr<Btn> ModalBox::labelButton(SquareBox& box, double x, double y, c
 std::shared_ptr<Btn> ModalBox::priceButton(SquareBox& box, double x, double y, const std::string& kind,
                                            const std::string& currency, double amount)
 {
-    const double scale = game_.layout.scale;
-    const double bw = kBtnW * scale, bh = kBtnH * scale;
-    auto g = Group::make();
-    g->setPosition(x, y);
-    box.buttonGroup->insert(g);
-    auto frame = game_.ostrel.add_bg(g, kind, bw, bh, true);
-    auto t = game_.makeText(js::numberText(amount), 20 * scale);
-    t->setFillColor(1, 1, 1);
-    g->insert(t);
-    if (!currency.empty()) {
-        t->anchorX = 1;
-        t->x = bw / 2 - 6 * scale;
-        if (Files::validName(game_.mpath + currency + ".png")) {
-            if (auto icon = game_.ostrel.pixelImage(game_.mpath + currency + ".png")) {
-                icon->setScale(scale / 2, scale / 2);
-                icon->setPosition(-bw / 2 + 22 * scale, 0);
-                g->insert(icon);
-            }
-        }
-    }
-    game_.ostrel.addOutline(t);
-    auto b = iniBtn(game_, g, bw, bh);
+    // The same price tag the list rows show, standing in the button row.
+    auto tag = game_.rows.addPriceTag(box.buttonGroup, kind,
+                                      currency.empty() ? std::nullopt : std::optional<std::string>(currency), amount);
+    tag.view->setPosition(x, y);
+    auto b = iniBtn(game_, tag.view, tag.w, tag.h);
     b->disabled = false;
     return b;
 }

@@ -1,6 +1,7 @@
 // The catalogues as the core builds them: materials, item costs and slot kinds, crafter lists,
 // unit weapons, quality colours and the experience curve.
 #include "core/Catalogues.h"
+#include "toolkit/ostrelLang.h"
 #include "support/GameFixture.h"
 
 #include <gtest/gtest.h>
@@ -56,6 +57,26 @@ TEST(Catalogues, ItemsGetCostAndSlotKindAndCraftersTheirRecipes)
     EXPECT_EQ(crafters[0].items, crafters[7].items);     // druid and enchanter share the potions
     EXPECT_TRUE(crafters[8].items.empty());
     EXPECT_TRUE(crafters[8].merge && crafters[8].value);
+}
+
+TEST(Catalogues, ItemTagsAreLookedUpByTheLanguageNameIds)
+{
+    auto mats = kv::buildMatsData();
+    kv::ItemsData items;
+    // "\xC3\x92" is a letter whose second byte is the old code page's apostrophe byte: it must
+    // stay whole.
+    ASSERT_TRUE(items.load(R"({
+        "1": {"tag": "\u00d2 Knight's #1/2 Axe-Head", "rtype": "axe", "mats": {"iron": 1}},
+        "2": {"tag": "Bow`s \u00e9clat", "rtype": "bow", "mats": {"pine": 1}}
+    })", mats));
+    for (const char* id : {"1", "2"}) {
+        std::string tag = items.getItem(id)->at("tag");
+        EXPECT_EQ(items.getItemByTag(kv::get_name_id(tag)), items.getItem(id)) << tag;
+    }
+    EXPECT_EQ(items.getItemByTag("\xC3\x92_knights_12_axe_head"), items.getItem(1));
+    EXPECT_EQ(items.getItemByTag("bows_\xC3\xA9" "clat"), items.getItem(2));
+    EXPECT_EQ(items.getItemByTag("\xC3_knights_12_axe_head"), nullptr) << "a letter cut in half";
+    EXPECT_EQ(items.getItemByTag("nothing"), nullptr);
 }
 
 TEST(Catalogues, PotionCostFollowsTheFormula)

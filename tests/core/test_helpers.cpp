@@ -1,10 +1,13 @@
 // The shared helpers: text splitting, number and time texts, list and map helpers, file helpers.
 #include "core/mainExtra.h"
+#include "platform/display/Text.h"
 #include "support/GameFixture.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <map>
+#include <optional>
 
 namespace {
 
@@ -27,6 +30,37 @@ TEST(Helpers, StringSplitKeepsInnerEmptyFieldsOnly)
         {",", ",", {}},
     };
     for (const auto& c : cases) EXPECT_EQ(kv::string_split(c.text, c.sep), c.want) << '"' << c.text << '"';
+}
+
+TEST(Helpers, StringSplitByWordsLinesTabsAndRunsOfSlashes)
+{
+    using kv::SplitBy;
+    struct Case { const char* text; const char* sep; SplitBy by; Fields want; };
+    const Case cases[] = {
+        // A separator is matched as it stands, whatever characters it has.
+        {"fire and ice and ", " and ", SplitBy::Text, {"fire", "ice"}},
+        {"andand", "and", SplitBy::Text, {""}},
+        {"k1\tv1\tv2", "\t", SplitBy::Text, {"k1", "v1", "v2"}},
+        {"\tlead\t\ttail\t", "\t", SplitBy::Text, {"lead", "", "tail"}},
+        {"one\ntwo\n\nfour\n", "\n", SplitBy::Text, {"one", "two", "", "four"}},
+        {"a.b", ".", SplitBy::Text, {"a", "b"}},          // no wildcard: "." is a dot
+        {"1+2+3", "+", SplitBy::Text, {"1", "2", "3"}},
+        {"a/b", "", SplitBy::Text, {"a/b"}},             // an empty separator never matches
+        {"aaaa", "aa", SplitBy::Text, {""}},             // matches do not overlap
+        // A run of separator characters is one match.
+        {"units//faces\\\\elf.png", "/\\", SplitBy::RunOf, {"units", "faces", "elf.png"}},
+        {"/\\/a\\b/", "/\\", SplitBy::RunOf, {"a", "b"}},
+        {"a/\\/", "/\\", SplitBy::RunOf, {"a"}},
+        {"///", "/\\", SplitBy::RunOf, {}},
+        {"plain", "/\\", SplitBy::RunOf, {"plain"}},
+        {"", "/\\", SplitBy::RunOf, {}},
+        {"a  b   c", " ", SplitBy::RunOf, {"a", "b", "c"}},
+        {"a  b", " ", SplitBy::Text, {"a", "", "b"}},
+        {"a/b", "", SplitBy::RunOf, {"a/b"}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(kv::string_split(c.text, c.sep, c.by), c.want)
+            << '"' << c.text << "\" by \"" << c.sep << '"' << (c.by == SplitBy::RunOf ? " (runs)" : "");
 }
 
 TEST(Helpers, PrettyNumbers)
@@ -124,6 +158,72 @@ TEST(Helpers, AddValAddsOrCreatesAndKeepsWholeNumbersWhole)
     rec["t"] = "text"; // a field of another kind reads as missing
     kv::ostrel::addVal(rec, "t", 4);
     EXPECT_EQ(rec["t"], 4);
+}
+
+class FitText : public kvtest::GameFixture {
+protected:
+    void SetUp() override { makeGame(); }
+    std::shared_ptr<kv::Text> text(const std::string& t, double size) { return game().makeText(t, size); }
+};
+
+TEST_F(FitText, ShrinksToTheLargestFittingStepAndNeverBelowFive)
+{
+    struct Case { const char* text; double start; std::optional<double> given; double limit; };
+    const Case cases[] = {
+        {"Not enough materials for this order", 40, std::nullopt, 200},
+        {"Not enough materials for this order", 12, 40.0, 200}, // the given size comes first
+        {"Barracks", 30, 27.5, 60},                             // steps keep the fraction
+        {"A line far too long for any box at all", 20, std::nullopt, 1},
+        {"Tight", 5.5, std::nullopt, 1},                        // 5.5 -> 5, not 4.5
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.text) + " in " + std::to_string(c.limit));
+        auto t = text(c.text, c.start);
+        kv::fitTextFildByW(*t, c.limit, c.given);
+        EXPECT_GE(t->size(), kv::minFitSize);
+        if (t->size() > kv::minFitSize) {
+            EXPECT_LE(t->width(), c.limit);
+            // One step larger would not have fitted.
+            auto bigger = text(c.text, t->size() + 1);
+            EXPECT_GT(bigger->width(), c.limit);
+        } else {
+            EXPECT_EQ(t->size(), kv::minFitSize);
+        }
+    }
+}
+
+TEST_F(FitText, ATextThatFitsKeepsItsSize)
+{
+    auto t = text("ok", 20);
+    kv::fitTextFildByW(*t, 1000);
+    EXPECT_EQ(t->size(), 20);
+    kv::fitTextFildByW(*t, 1000, 32);
+    EXPECT_EQ(t->size(), 32);
+    kv::fitTextFildByH(*t, 1000);
+    EXPECT_EQ(t->size(), 32);
+    // A size already below the floor is not raised, and nothing below it is tried.
+    auto small = text("a long line of text", 3);
+    kv::fitTextFildByW(*small, 1);
+    EXPECT_EQ(small->size(), 3);
+    // A size that is not a number has no steps; the call returns.
+    auto odd = text("x", INFINITY);
+    kv::fitTextFildByW(*odd, 1);
+    EXPECT_EQ(odd->size(), INFINITY);
+}
+
+TEST_F(FitText, ByHeightMeasuresTheLines)
+{
+    auto t = text("one\ntwo\nthree", 30);
+    const double tall = t->height();
+    ASSERT_GT(tall, 60);
+    kv::fitTextFildByH(*t, 60);
+    EXPECT_LT(t->size(), 30);
+    EXPECT_LE(t->height(), 60);
+    EXPECT_GT(text("one\ntwo\nthree", t->size() + 1)->height(), 60);
+    // The height fit leaves a wide text alone when it is low enough.
+    auto wide = text("a single very very wide line of words", 20);
+    kv::fitTextFildByH(*wide, 500);
+    EXPECT_EQ(wide->size(), 20);
 }
 
 TEST(Helpers, LoadFileTreatsEmptyAsMissingAndSaveFileReportsItsOutcome)

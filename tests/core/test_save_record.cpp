@@ -87,6 +87,15 @@ TEST_F(SaveRecord, MigrationsOfOlderSaves)
         {"every field of the save stays", {{"futureField", {{"a", {1, 2}}}}, {"money", 7}, {"castle_lvl", 2}},
          {{"futureField", {{"a", {1, 2}}}}, {"money", 7}, {"diamonds", nullptr}, {"moneyTotal", nullptr}}},
         {"the hero packs are always owned", {{"dwarfs", false}}, {{"dwarfs", true}, {"unholy", true}, {"empire", true}}},
+        // A null field is a missing one.
+        {"a null version counts as none", {{"version", nullptr}, {"gui_scale", 1.2}}, {{"gui_scale", nullptr}, {"noads", nullptr}}},
+        {"null fields get their defaults",
+         {{"version", "0.895"}, {"cnfg_bot_barrack", nullptr}, {"bg_id", nullptr}, {"scrf_id", nullptr},
+          {"rooster", json::parse(R"([{"uid":"a","hiredtime":null}])")}},
+         {{"cnfg_bot_barrack", true}, {"cnfg_bot_castle", true}, {"bg_id", 1}, {"scrf_id", "sheep"},
+          {"rooster", json::parse(R"([{"uid":"a","hiredtime":1}])")}}},
+        {"a castle level of another kind is past its start", {{"crafters", json::array()}, {"castle_lvl", "3"}},
+         {{"crafters", json::array()}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

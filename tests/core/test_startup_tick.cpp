@@ -75,7 +75,12 @@ TEST_F(Startup, BuildSwitchesOfEachTarget)
         {"mac", "desktop", false, true, false, true, false, false},
         {"linux", "desktop", false, false, false, true, false, false},
         {"html5", "", false, false, false, true, false, true},
+        {"ios", "desktop", false, false, false, false, true, false},
+        {"android", "desktop", true, false, false, false, true, false},
+        {"mac", "", false, false, false, true, false, false},
+        {"html5", "desktop", false, false, false, true, false, true},
         {"ouya", "", false, false, true, false, false, false},
+        {"gamestick", "", false, false, true, false, false, false},
         {"xiaomi", "", false, false, true, false, false, false},
     };
     for (const auto& c : cases) {
@@ -126,10 +131,15 @@ TEST_F(Startup, WindowsStandInTheirColumnOrderAndOnlyTheQuestsWindowGreetsARetur
 
 TEST_F(Startup, TheStartCoverFadesAwayInHalfASecond)
 {
+    writeSave({{"version", "0.895"}}); // the quests window is open under it
     auto& g = startGame();
     auto cover = g.mainGroup.startCover;
     ASSERT_TRUE(cover);
     EXPECT_FALSE(cover->isRemoved());
+    // Nothing made after it shows through: not the bottom menu, the top bar or a window.
+    const double W = g.layout.W, H = g.layout.H;
+    for (auto [x, y] : {std::pair{W / 2, H - 20}, {W / 2, 20.0}, {W / 2, H / 2}, {g.layout.wndX / 2, H / 2}})
+        EXPECT_EQ(g.stage().root()->objectAt(x, y), cover) << x << "," << y;
     frames(40);
     EXPECT_TRUE(cover->isRemoved());
     EXPECT_FALSE(g.mainGroup.startCover);

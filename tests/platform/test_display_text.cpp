@@ -122,3 +122,26 @@ TEST(FontTable, WithoutAnyFontTextsStillMeasure)
     EXPECT_GT(t->width(), 0);
     EXPECT_GT(Text::make(fonts, "abcd abcd abcd", "main", 10, 30)->numLines(), 1);
 }
+
+TEST_F(TextFixture, LettersTheMainFontLacksComeFromAFallBackFont)
+{
+    std::string main = fonts->resolve("main");
+    std::string sans = fonts->resolve("sans");
+    if (main == sans) GTEST_SKIP() << "the main font is the fall-back here";
+    // Latin text stays in the main font; a Turkish word with letters the pixel font lacks moves
+    // whole to a font that has them, and Hangul (which neither has) goes to the CJK font.
+    struct Case { const char* text; std::string expect; };
+    const Case cases[] = {
+        {"Gold and glory", main},
+        {"Şövalye İğne", sans},
+    };
+    for (const auto& c : cases) {
+        auto t = Text::make(fonts, c.text, "main", 20);
+        EXPECT_EQ(t->layout()->fontPath, c.expect) << c.text;
+    }
+    std::string cjk = fonts->resolve("cjk");
+    if (!cjk.empty() && cjk != sans) {
+        auto t = Text::make(fonts, "용사의 검", "main", 20);
+        EXPECT_EQ(t->layout()->fontPath, cjk);
+    }
+}

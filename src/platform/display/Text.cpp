@@ -114,6 +114,26 @@ TTF_Font* FontTable::font(const std::string& path, double size)
     return f;
 }
 
+bool FontTable::covers(TTF_Font* f, const std::string& s)
+{
+    for (size_t i = 0; i < s.size();) {
+        unsigned char c = static_cast<unsigned char>(s[i]);
+        uint32_t cp = 0;
+        int n = 1;
+        if (c < 0x80) cp = c;
+        else if ((c >> 5) == 6) { cp = c & 0x1F; n = 2; }
+        else if ((c >> 4) == 14) { cp = c & 0x0F; n = 3; }
+        else if ((c >> 3) == 30) { cp = c & 0x07; n = 4; }
+        else { ++i; continue; }
+        if (i + n > s.size()) break;
+        for (int k = 1; k < n; ++k) cp = (cp << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
+        i += n;
+        if (cp < 0x20 || cp == 0x7F) continue;
+        if (!TTF_GlyphIsProvided32(f, cp)) return false;
+    }
+    return true;
+}
+
 double FontTable::measure(TTF_Font* f, const std::string& s, double size) const
 {
     if (s.empty()) return 0;
@@ -137,6 +157,19 @@ std::shared_ptr<TextLayout> FontTable::layout(const std::string& logical, double
     l->wrapWidth = std::max(0.0, wrapWidth);
     l->align = align;
     TTF_Font* f = font(l->fontPath, l->size);
+    // A font without some letter of the text (a pixel font and Turkish, say) gives way to the
+    // first fall-back that has them all, so no letter goes missing.
+    if (f && !covers(f, text)) {
+        for (const char* fb : {"sans", "cjk"}) {
+            std::string path = resolve(fb);
+            TTF_Font* g = font(path, l->size);
+            if (g && covers(g, text)) {
+                l->fontPath = path;
+                f = g;
+                break;
+            }
+        }
+    }
     double fontHeight = f ? TTF_FontHeight(f) : std::ceil(l->size * 1.2);
     l->lineSkip = f ? TTF_FontLineSkip(f) : fontHeight;
 

@@ -69,6 +69,8 @@ public:
 private:
     std::string find(const std::string& candidate) const;
     double measure(TTF_Font* f, const std::string& s, double size) const;
+    // True when the font has a glyph for every character of the text.
+    static bool covers(TTF_Font* f, const std::string& s);
 
     std::vector<std::filesystem::path> dirs_;
     std::map<std::string, std::vector<std::string>> candidates_;
