@@ -52,6 +52,8 @@ ArgsResult parseArgs(int argc, const char* const* argv)
             if (!value(a.resources)) return r;
         } else if (opt == "--target") {
             if (!value(a.target)) return r;
+        } else if (opt == "--store") {
+            if (!value(a.store)) return r;
         } else if (opt == "--script") {
             if (!value(a.script)) return r;
         } else if (opt == "--screenshot") {
@@ -119,6 +121,7 @@ std::string usageText(const char* program)
         "  --time SECONDS        wall-clock start, for repeatable runs\n"
         "  --seed N              seed of the random source\n"
         "  --target NAME         build target (default linux)\n"
+        "  --store NAME          desktop store service of the build (default none)\n"
         "  --script FILE         run a script of taps, keys, clock moves and frames\n"
         "  --frames N            run N frames, then quit (headless)\n"
         "  --screenshot FILE     write a PNG of the last frame\n"

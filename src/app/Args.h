@@ -15,6 +15,7 @@ struct ShellArgs {
     std::optional<double> time;     // wall-clock start, for repeatable runs
     std::optional<unsigned long long> seed;
     std::string target = "linux";
+    std::string store;              // desktop store service of the build; empty: none
     std::string script;
     std::optional<int> frames;
     std::string screenshot;

@@ -31,6 +31,7 @@ GameOptions makeOptions(const ShellArgs& a)
         o.resourceDirs.push_back("res");
     }
     o.target = a.target;
+    o.store = a.store;
     o.seed = a.seed;
     o.headless = a.headless;
     o.width = a.width;

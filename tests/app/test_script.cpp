@@ -45,8 +45,8 @@ TEST(Script, BadLinesNameTheirLine)
 TEST(Args, ParsesOptionsAndRefusesBadOnes)
 {
     const char* ok[] = {"kv", "--headless", "--documents", "/tmp/d", "--size", "720x1280", "--time", "1000",
-                        "--seed", "7", "--target", "android", "--frames", "5", "--set", "web_server=http://127.0.0.1:9"};
-    auto r = kv::parseArgs(16, ok);
+                        "--seed", "7", "--target", "android", "--store", "steam", "--frames", "5", "--set", "web_server=http://127.0.0.1:9"};
+    auto r = kv::parseArgs(18, ok);
     ASSERT_FALSE(r.error) << *r.error;
     EXPECT_TRUE(r.args.headless);
     EXPECT_EQ(r.args.width, 720);
@@ -54,6 +54,7 @@ TEST(Args, ParsesOptionsAndRefusesBadOnes)
     EXPECT_EQ(*r.args.time, 1000);
     EXPECT_EQ(*r.args.seed, 7u);
     EXPECT_EQ(r.args.target, "android");
+    EXPECT_EQ(r.args.store, "steam");
     EXPECT_EQ(*r.args.frames, 5);
     EXPECT_EQ(r.args.settings.at("web_server"), "http://127.0.0.1:9");
 
