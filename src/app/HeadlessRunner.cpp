@@ -218,6 +218,15 @@ bool HeadlessRunner::run(const ScriptCommand& c)
         frames(1);
         return true;
     }
+    case K::Hover: {
+        // The mouse moves there with no button held (desktop hover).
+        MouseEvent m;
+        m.x = c.nums[0];
+        m.y = c.nums[1];
+        game_.input().push(m);
+        frames(1);
+        return true;
+    }
     case K::Resize:
         width_ = static_cast<int>(c.nums[0]);
         height_ = static_cast<int>(c.nums[1]);

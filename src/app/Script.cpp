@@ -41,6 +41,7 @@ const Spec kSpecs[] = {
     {"key", ScriptCommand::Kind::Key, 0, true},
     {"wheel", ScriptCommand::Kind::Wheel, 3, false},
     {"rightclick", ScriptCommand::Kind::RightClick, 2, false},
+    {"hover", ScriptCommand::Kind::Hover, 2, false},
     {"resize", ScriptCommand::Kind::Resize, 2, false},
     {"type", ScriptCommand::Kind::Type, 0, true},
     {"save", ScriptCommand::Kind::Save, 0, false},

@@ -8,7 +8,7 @@ namespace kv {
 // One line of a headless run script.
 struct ScriptCommand {
     enum class Kind {
-        Frames, Wait, Suspend, Tap, TapAt, Drag, Key, Wheel, RightClick, Resize, Type, Save,
+        Frames, Wait, Suspend, Tap, TapAt, Drag, Key, Wheel, RightClick, Hover, Resize, Type, Save,
         Screenshot, Texts, Quit
     };
     Kind kind = Kind::Frames;

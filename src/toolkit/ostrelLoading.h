@@ -40,8 +40,8 @@ public:
     // Nothing while a box exists (also while it fades out). Otherwise the box fades in over
     // appeartime ms; ttl > 0 arms the time-out that shows the error notice.
     void show_loading(double ttl = 13000, double appeartime = 500);
-    // Fades the box out over 300 ms, then runs action, removes the box and forgets it. Without a
-    // box nothing happens and the action does not run.
+    // Fades the box out over 300 ms, then removes the box, forgets it and runs action (so an
+    // action may raise a new box). Without a box nothing happens and the action does not run.
     void hide_loading(std::function<void()> action = nullptr);
 
     // `loading_wnd`: the box while one exists.

@@ -9,17 +9,18 @@ TEST(Script, ParsesEveryCommandAndSkipsCommentsAndBlanks)
 {
     auto r = kv::parseScript(
         "# a run\n\nframes 3\nwait 250\nsuspend 7200\ntap bot_barrack\ntapAt 10 20\n"
-        "drag 1 2 3 4\nkey escape\nwheel 5 6 -3\nrightclick 7 8\nresize 720 1280\n"
+        "drag 1 2 3 4\nkey escape\nwheel 5 6 -3\nrightclick 7 8\nhover 9 9\nresize 720 1280\n"
         "type Hello world\nsave\nscreenshot out.png\ntexts out.jsonl\nquit\n");
     ASSERT_FALSE(r.error) << *r.error;
-    ASSERT_EQ(r.commands.size(), 15u);
+    ASSERT_EQ(r.commands.size(), 16u);
     EXPECT_EQ(r.commands[0].kind, ScriptCommand::Kind::Frames);
     EXPECT_EQ(r.commands[0].nums[0], 3);
     EXPECT_EQ(r.commands[0].line, 3);
     EXPECT_EQ(r.commands[3].arg, "bot_barrack");
     EXPECT_EQ(r.commands[7].nums, (std::vector<double>{5, 6, -3}));
-    EXPECT_EQ(r.commands[10].arg, "Hello world");
-    EXPECT_EQ(r.commands[14].kind, ScriptCommand::Kind::Quit);
+    EXPECT_EQ(r.commands[9].kind, ScriptCommand::Kind::Hover);
+    EXPECT_EQ(r.commands[11].arg, "Hello world");
+    EXPECT_EQ(r.commands[15].kind, ScriptCommand::Kind::Quit);
 }
 
 TEST(Script, BadLinesNameTheirLine)

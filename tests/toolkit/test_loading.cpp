@@ -191,4 +191,14 @@ TEST_F(LoadingTest, ASecondShowIsIgnoredAndTwoHidesRunBothActionsOnce)
     game().hide_loading([&] { ++b; });
     run(400);
     EXPECT_EQ(b, 1);
+
+    // The old box is gone before the action runs, so an action that raises a new box gets one.
+    game().show_loading(0, 0);
+    auto old = box();
+    game().hide_loading([&] { game().show_loading(0, 0); });
+    run(320);
+    ASSERT_TRUE(box());
+    EXPECT_NE(box(), old);
+    EXPECT_FALSE(box()->closing);
+    EXPECT_FALSE(box()->view->isRemoved());
 }

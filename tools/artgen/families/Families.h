@@ -15,6 +15,7 @@ void makeSpells(Writer& w);      // image/spells/
 void makeAchievements(Writer& w);  // image/achs/
 void makeScenes(Writer& w);      // backgrounds, castles, altar
 void makeMisc(Writer& w);        // small marks, stars, avatar backings, slot pictures, gfx/
+void makeFlags(Writer& w);       // gfx/langs/
 
 struct Family {
   const char* name;
@@ -25,7 +26,7 @@ inline constexpr Family kFamilies[] = {
     {"frames", makeFrames},       {"buttons", makeButtons},   {"masks", makeMasks},
     {"mini2", makeParamIcons},    {"materials", makeMaterials}, {"buildings", makeBuildings},
     {"stations", makeStations},   {"spells", makeSpells},     {"achs", makeAchievements},
-    {"scenes", makeScenes},       {"misc", makeMisc},
+    {"scenes", makeScenes},       {"misc", makeMisc},         {"flags", makeFlags},
 };
 
 }  // namespace kv::artgen

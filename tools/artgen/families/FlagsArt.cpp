@@ -2,6 +2,8 @@
 // cloth inside a one-pixel dark frame with clipped corners, drawn at 32 x 22 and written doubled
 // (64 x 44) so that the list can show it at half size and stay crisp.
 #include <cmath>
+#include <cstdlib>
+#include <initializer_list>
 #include <functional>
 #include <string>
 #include <utility>
@@ -15,7 +17,6 @@ namespace kv::artgen {
 namespace {
 
 constexpr int kW = 30, kH = 20;  // the cloth
-constexpr float kPi = 3.14159265f;
 
 using Paint = std::function<void(Canvas&)>;
 
@@ -27,14 +28,16 @@ void where(Canvas& c, Rgba col, F inside) {
       if (inside(x + 0.5f, y + 0.5f)) c.set(x, y, col);
 }
 
-void star(Canvas& c, float cx, float cy, float r, Rgba col, float turn = 0) {
-  std::vector<Pt> pts;
-  for (int i = 0; i < 10; ++i) {
-    float a = -kPi / 2 + turn + i * kPi / 5;
-    float rr = i % 2 ? r * 0.42f : r;
-    pts.push_back({cx + rr * std::cos(a), cy + rr * std::sin(a)});
+// Small shapes are set pixel by pixel: '#' takes the first colour, 'o' the second, others stay.
+void pixels(Canvas& c, int x0, int y0, std::initializer_list<const char*> rows, Rgba a, Rgba b = kClear) {
+  int y = y0;
+  for (const char* row : rows) {
+    for (int x = 0; row[x]; ++x) {
+      if (row[x] == '#') c.set(x0 + x, y, a);
+      else if (row[x] == 'o') c.set(x0 + x, y, b);
+    }
+    ++y;
   }
-  c.polygon(pts, col);
 }
 
 void bands(Canvas& c, bool vertical, const std::vector<std::pair<int, Rgba>>& parts) {
@@ -60,12 +63,9 @@ void english(Canvas& c) {
         float dx = ax, dy = d ? -ay : ay;
         float along = dx * px + dy * py, across = dx * py - dy * px;
         if (!redPart && std::fabs(across) < 2.0f) return true;
-        if (redPart) {
-          bool positive = d == 0 ? along < 0 : along < 0;
-          if (d == 1) positive = along < 0;
-          float lo = positive ? 0.0f : -1.15f, hi = positive ? 1.15f : 0.0f;
-          if (across > lo && across < hi) return true;
-        }
+        // The staff half of a diagonal has its red on one side of the centre line, the fly half
+        // on the other.
+        if (redPart && (along < 0 ? across > 0 && across < 1.15f : across < 0 && across > -1.15f)) return true;
       }
       return false;
     };
@@ -112,18 +112,11 @@ void portuguese(Canvas& c) {
     float d = std::hypot(x - cx, y - cy);
     return (d < 5.2f && d > 3.9f) || (std::fabs(y - cy) < 0.5f && d < 5.2f);
   });
-  c.fillRect(10, 7, 4, 6, red);
+  c.fillRect(10, 7, 4, 5, red);
+  c.fillRect(11, 12, 2, 1, red);  // the shield's rounded foot
   c.fillRect(11, 8, 2, 3, white);
   c.set(11, 9, blue);
   c.set(12, 9, blue);
-  c.set(11, 11, red);
-  c.set(12, 11, red);
-  c.set(10, 12, kClear);
-  c.set(13, 12, kClear);
-  c.fillRect(11, 12, 2, 1, red);
-  // The clipped corners show the cloth behind.
-  c.set(10, 12, green);
-  c.set(13, 12, red);
 }
 
 void turkish(Canvas& c) {
@@ -131,7 +124,12 @@ void turkish(Canvas& c) {
   c.fill(red);
   c.disk(10.5f, 10, 5.2f, white);
   c.disk(11.9f, 10, 4.2f, red);
-  star(c, 17.2f, 10, 2.9f, white, -kPi / 2);
+  // The star, one point towards the crescent.
+  pixels(c, 15, 8, {"..#..",
+                    ".####",
+                    "####.",
+                    ".####",
+                    "..#.."}, white);
 }
 
 void japanese(Canvas& c) {
@@ -156,56 +154,56 @@ void korean(Canvas& c) {
       bool isRed = redHead || (!blueHead && up > 0);
       c.set(x, y, isRed ? red : blue);
     }
-  // The four bar signs in the corners, across the diagonals; a broken bar has a gap in its middle.
-  auto sign = [&](float sx, float sy, float dx, float dy, const char* bars) {
-    // (dx, dy) points from the centre to the sign; the bars lie across it.
-    for (int y = 0; y < kH; ++y)
-      for (int x = 0; x < kW; ++x) {
-        float px = x + 0.5f - sx, py = y + 0.5f - sy;
-        float along = dx * px + dy * py, across = dx * py - dy * px;
-        if (std::fabs(across) > 2.2f) continue;
-        for (int b = 0; b < 3; ++b) {
-          float at = (b - 1) * 1.6f;
-          if (std::fabs(along - at) >= 0.6f) continue;
-          if (bars[b] == '-' && std::fabs(across) < 0.55f) continue;
-          c.set(x, y, black);
-        }
+  // The four bar signs in the corners, each of three bars across its diagonal; a broken bar has
+  // a gap in its middle. The bars run at 45 degrees, two pixels thick, one clear line apart.
+  auto sign = [&](int sx, int sy, int turn, const char* bars) {
+    for (int py = -5; py <= 5; ++py)
+      for (int px = -5; px <= 5; ++px) {
+        int along = px + turn * py, across = px - turn * py;
+        if (std::abs(across) > 3) continue;
+        int band = along + 4;  // bars at 0-1, 3-4 and 6-7
+        if (band < 0 || band > 7 || band % 3 == 2) continue;
+        if (bars[band / 3] == '-' && std::abs(across) <= 1) continue;
+        c.set(sx + px, sy + py, black);
       }
   };
-  const float ox = ax * 10.2f, oy = ay * 10.2f;
-  sign(cx - ox, cy - oy, -ax, -ay, "===");  // heaven
-  sign(cx + ox, cy + oy, ax, ay, "---");    // earth
-  sign(cx + ox, cy - oy, ax, -ay, "-=-");   // water
-  sign(cx - ox, cy + oy, -ax, ay, "=-=");   // fire
+  sign(5, 4, 1, "===");    // heaven
+  sign(24, 15, 1, "---");  // earth
+  sign(24, 4, -1, "-=-");  // water
+  sign(5, 15, -1, "=-=");  // fire
 }
 
 void chineseSimplified(Canvas& c) {
   const Rgba red = hex(0xde2910), gold = hex(0xffd800);
   c.fill(red);
-  star(c, 5, 5, 3.3f, gold);
-  // The four small stars each turn one point towards the big one.
-  const std::pair<float, float> small[] = {{10, 2}, {12, 4}, {12, 7}, {10, 9}};
-  for (auto [x, y] : small) {
-    float turn = std::atan2(5 - y, 5 - x) + kPi / 2;
-    star(c, x, y, 1.35f, gold, turn);
-  }
+  pixels(c, 2, 2, {"...#...",
+                   "..###..",
+                   "#######",
+                   ".#####.",
+                   "..###..",
+                   ".##.##.",
+                   "##...##"}, gold);
+  // The four small stars in an arc round the big one.
+  // Their points are half tone so that the four stay apart.
+  const Rgba point = lerp(gold, red, 0.45f);
+  for (auto [x, y] : {std::pair{10, 2}, {12, 4}, {12, 7}, {10, 9}})
+    pixels(c, x - 1, y - 1, {".o.", "o#o", ".o."}, gold, point);
 }
 
 void chineseTraditional(Canvas& c) {
   const Rgba red = hex(0xe0141e), blue = hex(0x10208a), white = hex(0xf6f4f0);
   c.fill(red);
   c.fillRect(0, 0, 15, 10, blue);
-  // A white sun of twelve rays with a blue ring round its disc.
-  std::vector<Pt> rays;
-  const float sx = 7.5f, sy = 5.0f;
-  for (int i = 0; i < 24; ++i) {
-    float a = -kPi / 2 + i * kPi / 12;
-    float rr = i % 2 ? 2.4f : 3.9f;
-    rays.push_back({sx + rr * std::cos(a), sy + rr * std::sin(a)});
-  }
-  c.polygon(rays, white);
-  c.disk(sx, sy, 2.3f, blue);
-  c.disk(sx, sy, 1.8f, white);
+  // A white sun with rays and a blue ring round its disc.
+  pixels(c, 3, 0, {"....#....",
+                   ".#.###.#.",
+                   "..#ooo#..",
+                   ".#o###o#.",
+                   "##o###o##",
+                   ".#o###o#.",
+                   "..#ooo#..",
+                   ".#.###.#.",
+                   "....#...."}, white, blue);
 }
 
 const std::vector<std::pair<std::string, Paint>>& flags() {

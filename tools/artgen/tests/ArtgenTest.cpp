@@ -120,6 +120,8 @@ TEST_F(Generated, EveryPictureTheScreensNameExists) {
                        "magic_dmg", "regen", "longreach", "holy", "hp_party", "armor_party", "resist_party",
                        "value_crafters", "speed_crafters", "speed_weaponsmith", "value_manager"});
   add("image/unitsFaces/", {"_bg", "_bg2", "_empty"});
+  add("gfx/langs/", {"lang_en", "lang_fr", "lang_de", "lang_es", "lang_pt", "lang_it", "lang_tr", "lang_jp", "lang_ko",
+                     "lang_ru", "lang_zh_cn", "lang_zh_tw"});
   for (const auto& rel : need) EXPECT_TRUE(fs::exists(*root_ / rel)) << rel;
 }
 
@@ -230,6 +232,54 @@ TEST_F(Generated, EnlargedIconsAreMadeOfWholeBlocks) {
       for (int y = 0; y < p.h(); ++y)
         for (int x = 0; x < p.w(); ++x) ASSERT_EQ(p.get(x, y), p.get(x - x % k.block, y - y % k.block));
     }
+  }
+}
+
+// The language list shows the flags side by side at half size: one size, whole blocks, a frame
+// with cut corners, and each flag its own.
+TEST_F(Generated, LanguageFlagsShareOneFramedSize) {
+  const char* ids[] = {"en", "fr", "de", "es", "pt", "it", "tr", "jp", "ko", "ru", "zh_cn", "zh_tw"};
+  std::vector<Canvas> seen;
+  for (const char* id : ids) {
+    std::string rel = std::string("gfx/langs/lang_") + id + ".png";
+    SCOPED_TRACE(rel);
+    Canvas p = pic(rel);
+    ASSERT_EQ(p.w(), 64);
+    ASSERT_EQ(p.h(), 44);
+    for (int y = 0; y < p.h(); ++y)
+      for (int x = 0; x < p.w(); ++x) ASSERT_EQ(p.get(x, y), p.get(x - x % 2, y - y % 2));
+    for (auto [x, y] : {std::pair{0, 0}, {63, 0}, {0, 43}, {63, 43}}) EXPECT_EQ(p.get(x, y).a, 0) << "corner " << x << "," << y;
+    for (auto [x, y] : {std::pair{32, 0}, {0, 22}, {63, 22}, {32, 43}}) {
+      Rgba f = p.get(x, y);
+      EXPECT_EQ(f.a, 255);
+      EXPECT_LT(std::max({f.r, f.g, f.b}), 40) << "the frame is dark at " << x << "," << y;
+    }
+    for (int y = 2; y < 42; ++y)
+      for (int x = 2; x < 62; ++x) ASSERT_EQ(p.get(x, y).a, 255) << "the cloth has no holes";
+    for (const auto& other : seen) EXPECT_NE(other.pixels(), p.pixels());
+    seen.push_back(p);
+  }
+  // A few places where a flag is plainly one colour (cloth pixel (x, y) is picture (2x + 2, 2y + 2)).
+  struct Probe {
+    const char* id;
+    int x, y;
+    int r, g, b;  // +1: this channel high, -1: low, 0: either
+  };
+  const Probe probes[] = {
+      {"fr", 3, 10, -1, -1, 1},  {"fr", 26, 10, 1, -1, -1}, {"de", 15, 2, -1, -1, -1}, {"de", 15, 17, 1, 1, -1},
+      {"jp", 15, 10, 1, -1, -1}, {"jp", 2, 2, 1, 1, 1},    {"it", 3, 10, -1, 1, -1},  {"ru", 15, 2, 1, 1, 1},
+      {"ru", 15, 10, -1, -1, 1}, {"en", 15, 10, 1, -1, -1}, {"en", 5, 17, -1, -1, 1}, {"zh_cn", 25, 15, 1, -1, -1},
+      {"zh_tw", 2, 8, -1, -1, 1}, {"zh_tw", 25, 15, 1, -1, -1}, {"tr", 25, 3, 1, -1, -1}, {"es", 25, 10, 1, 1, -1},
+  };
+  for (const auto& q : probes) {
+    Rgba c = pic(std::string("gfx/langs/lang_") + q.id + ".png").get(2 * q.x + 2, 2 * q.y + 2);
+    auto check = [&](int want, int v, const char* ch) {
+      if (want > 0) EXPECT_GT(v, 150) << q.id << " " << ch << " at " << q.x << "," << q.y;
+      if (want < 0) EXPECT_LT(v, 110) << q.id << " " << ch << " at " << q.x << "," << q.y;
+    };
+    check(q.r, c.r, "red");
+    check(q.g, c.g, "green");
+    check(q.b, c.b, "blue");
   }
 }
 
