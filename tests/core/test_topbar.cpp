@@ -23,14 +23,7 @@ class FaceTest : public kvtest::GameFixture {
 protected:
     Game& open(const std::string& target = "linux", double w = 1280, double h = 720)
     {
-        auto o = options();
-        o.target = target;
-        o.width = w;
-        o.height = h;
-        startGame(std::move(o));
-        // Buttons wake up once the start cover has faded.
-        frames(40);
-        return game();
+        return startPlaying(target, w, h);
     }
     double s() { return game().layout.scale; }
     MainFace& face() { return game().face; }

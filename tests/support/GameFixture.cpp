@@ -57,6 +57,17 @@ kv::Game& GameFixture::startGame(kv::GameOptions o)
     return *game_;
 }
 
+kv::Game& GameFixture::startPlaying(const std::string& target, double w, double h)
+{
+    auto o = options();
+    o.target = target;
+    o.width = w;
+    o.height = h;
+    startGame(std::move(o));
+    frames(40);
+    return *game_;
+}
+
 void GameFixture::launch()
 {
     clock_->advance(100);

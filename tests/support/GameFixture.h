@@ -47,6 +47,9 @@ protected:
     // Makes the game, runs its start-up and lets the launch run startGame (100 ms and a frame).
     kv::Game& startGame(kv::GameOptions o);
     kv::Game& startGame() { return startGame(options()); }
+    // Starts a game for that target and screen and plays on past the start cover's fade, so
+    // the player's taps reach the buttons.
+    kv::Game& startPlaying(const std::string& target = "linux", double w = 1280, double h = 720);
     // Lets the launch timer fire: moves the clock 100 ms and runs one frame.
     void launch();
     // Ends this game and starts a new one over the same folder, the wall clock moved on.

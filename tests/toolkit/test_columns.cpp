@@ -13,17 +13,7 @@ namespace {
 
 class Columns : public GameFixture {
 protected:
-    kv::Game& startAt(const std::string& target, double w, double h)
-    {
-        auto o = options();
-        o.target = target;
-        o.width = w;
-        o.height = h;
-        kv::Game& g = startGame(o);
-        // The start cover has faded and every window stands in its column.
-        frames(40);
-        return g;
-    }
+    kv::Game& startAt(const std::string& target, double w, double h) { return startPlaying(target, w, h); }
 
     // A window of the game's list by its place, opened.
     kv::Wnd* open(size_t i)

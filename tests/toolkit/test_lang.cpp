@@ -1,6 +1,7 @@
 // Languages: the look-up with its fall-backs, supplements, the stored choice, broken or missing
 // files, the font per language and text keys made from display tags.
 #include "support/GameFixture.h"
+#include "platform/display/Image.h"
 
 #include "platform/display/Text.h"
 #include "toolkit/injectScrGUI.h"
@@ -284,6 +285,26 @@ TEST_F(LangTest, FlagListSetsTheLanguageAndRunsTheAction)
     EXPECT_TRUE(list->isRemoved());
     game().language->closeList();
     EXPECT_TRUE(again->isRemoved());
+}
+
+TEST_F(LangTest, EveryLanguageShowsItsOwnFlagPicture)
+{
+    start("en");
+    const double s = 3;
+    game().language->showList(0, 0, 70, 0, s, nullptr);
+    for (const auto& l : game().language->getList()) {
+        SCOPED_TRACE(l.id);
+        auto img = std::dynamic_pointer_cast<kv::Image>(l.mc.lock());
+        ASSERT_TRUE(img) << "a picture, not the plate drawn when the picture is missing";
+        EXPECT_EQ(img->data()->name(), "gfx/langs/lang_" + l.id + ".png");
+        EXPECT_EQ(img->width(), 64);
+        EXPECT_EQ(img->height(), 44);
+        EXPECT_DOUBLE_EQ(img->xScale, s / 2);
+        // The whole drawn flag is the button.
+        EXPECT_DOUBLE_EQ(l.btn->w, 64 * s / 2);
+        EXPECT_DOUBLE_EQ(l.btn->h, 44 * s / 2);
+    }
+    game().language->closeList();
 }
 
 } // namespace

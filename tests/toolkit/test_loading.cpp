@@ -12,11 +12,7 @@ class LoadingTest : public kvtest::GameFixture {
 protected:
     Game& begin(const std::string& target = "linux")
     {
-        auto o = options();
-        o.target = target;
-        startGame(std::move(o));
-        frames(40);
-        return game();
+        return startPlaying(target);
     }
     OstrelLoading& loading() { return *game().ostrelLoading; }
     std::shared_ptr<OstrelLoading::Box> box() { return loading().loading_wnd(); }

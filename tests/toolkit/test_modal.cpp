@@ -18,14 +18,7 @@ class ModalTest : public kvtest::GameFixture {
 protected:
     Game& open(const std::string& target = "linux", double w = 1280, double h = 720)
     {
-        auto o = options();
-        o.target = target;
-        o.width = w;
-        o.height = h;
-        startGame(std::move(o));
-        // Buttons wake up once the start cover has faded.
-        frames(40);
-        return game();
+        return startPlaying(target, w, h);
     }
     std::shared_ptr<SquareBox> show(const std::vector<std::string>& lines,
                                     std::optional<SquareWndOptions> rec = std::nullopt,

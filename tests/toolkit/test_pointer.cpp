@@ -14,12 +14,7 @@ class Pointer : public GameFixture {
 public:
     kv::Game& start(const std::string& target = "linux")
     {
-        auto o = options();
-        o.target = target;
-        o.width = 1280;
-        o.height = 720;
-        kv::Game& g = startGame(o);
-        frames(40); // past the start cover's fade
+        kv::Game& g = startPlaying(target);
         layer = kv::Group::make();
         g.mainGroup.view->insert(layer);
         return g;

@@ -23,13 +23,7 @@ class ShortcutsTest : public kvtest::GameFixture {
 protected:
     Game& open(const std::string& target = "linux", double w = 1280, double h = 720)
     {
-        auto o = options();
-        o.target = target;
-        o.width = w;
-        o.height = h;
-        startGame(std::move(o));
-        frames(40);
-        return game();
+        return startPlaying(target, w, h);
     }
     ScrShortcuts& sc() { return *game().shortcuts; }
     std::vector<std::string> botTags()

@@ -18,16 +18,7 @@ namespace {
 
 class WndTest : public GameFixture {
 public:
-    kv::Game& startAt(const std::string& target, double w, double h)
-    {
-        auto o = options();
-        o.target = target;
-        o.width = w;
-        o.height = h;
-        kv::Game& g = startGame(o);
-        frames(40);
-        return g;
-    }
+    kv::Game& startAt(const std::string& target, double w, double h) { return startPlaying(target, w, h); }
 
     std::vector<kv::Wnd*> openWindows()
     {

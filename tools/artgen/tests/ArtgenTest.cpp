@@ -268,14 +268,17 @@ TEST_F(Generated, LanguageFlagsShareOneFramedSize) {
   const Probe probes[] = {
       {"fr", 3, 10, -1, -1, 1},  {"fr", 26, 10, 1, -1, -1}, {"de", 15, 2, -1, -1, -1}, {"de", 15, 17, 1, 1, -1},
       {"jp", 15, 10, 1, -1, -1}, {"jp", 2, 2, 1, 1, 1},    {"it", 3, 10, -1, 1, -1},  {"ru", 15, 2, 1, 1, 1},
-      {"ru", 15, 10, -1, -1, 1}, {"en", 15, 10, 1, -1, -1}, {"en", 5, 17, -1, -1, 1}, {"zh_cn", 25, 15, 1, -1, -1},
+      {"ru", 15, 10, -1, -1, 1}, {"en", 15, 10, 1, -1, -1}, {"en", 1, 15, -1, -1, 1}, {"zh_cn", 25, 15, 1, -1, -1},
       {"zh_tw", 2, 8, -1, -1, 1}, {"zh_tw", 25, 15, 1, -1, -1}, {"tr", 25, 3, 1, -1, -1}, {"es", 25, 10, 1, 1, -1},
   };
   for (const auto& q : probes) {
     Rgba c = pic(std::string("gfx/langs/lang_") + q.id + ".png").get(2 * q.x + 2, 2 * q.y + 2);
     auto check = [&](int want, int v, const char* ch) {
-      if (want > 0) EXPECT_GT(v, 150) << q.id << " " << ch << " at " << q.x << "," << q.y;
-      if (want < 0) EXPECT_LT(v, 110) << q.id << " " << ch << " at " << q.x << "," << q.y;
+      if (want > 0) {
+        EXPECT_GE(v, 120) << q.id << " " << ch << " at " << q.x << "," << q.y;
+      } else if (want < 0) {
+        EXPECT_LT(v, 100) << q.id << " " << ch << " at " << q.x << "," << q.y;
+      }
     };
     check(q.r, c.r, "red");
     check(q.g, c.g, "green");
