@@ -3,8 +3,8 @@
 // (64 x 44) so that the list can show it at half size and stay crisp.
 #include <cmath>
 #include <cstdlib>
-#include <initializer_list>
 #include <functional>
+#include <initializer_list>
 #include <string>
 #include <utility>
 #include <vector>
