@@ -145,7 +145,11 @@ void Economy::addItem(int id, double count, std::optional<double> quality,
         count = 0;
     }
     if (id == potionItemId) {
-        if (count > 0) addMat("potion", count);
+        // A potion is a counter, not an item: only `potion` grows (not `mats`), no record.
+        json* f = numField("potion", true);
+        if (!f) return;
+        storeNum(*f, *js::asNum(*f) + count);
+        game_.facemc.refresh();
         return;
     }
     json& login = game_.login;

@@ -126,6 +126,24 @@ std::string get_time_normilized(double seconds)
     return two(m) + ":" + two(sec);
 }
 
+json clone(const json& list)
+{
+    json out = json::array();
+    if (list.is_array()) return list;
+    if (!list.is_object()) return out;
+    for (size_t i = 1;; ++i) {
+        const json* e = js::get(list, std::to_string(i));
+        if (!e) break;
+        out.push_back(*e);
+    }
+    return out;
+}
+
+json cloneByAttr(const json& map)
+{
+    return map.is_object() ? map : json::object();
+}
+
 std::vector<std::string> keys(const json& map)
 {
     std::vector<std::string> out;

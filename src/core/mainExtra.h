@@ -72,6 +72,19 @@ const T& random(const std::vector<T>& list, Random& rnd)
     return list[static_cast<size_t>(rnd.range(0, static_cast<long long>(list.size()) - 1))];
 }
 
+// Shallow copies: the list part of a record (a list, or an object's values under "1", "2", ...
+// in order, as older saves keep lists), and every key of a map. Anything else copies as empty.
+json clone(const json& list);
+json cloneByAttr(const json& map);
+// A new list of f(element) for each element of the list.
+template <class F>
+json cloneEx(const json& list, F&& f)
+{
+    json out = json::array();
+    for (const auto& e : clone(list)) out.push_back(f(e));
+    return out;
+}
+
 // Keys of a JSON object (empty for anything else).
 std::vector<std::string> keys(const json& map);
 // Values of a JSON object; with attr, each value that is an object first gets its key there.

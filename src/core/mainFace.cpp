@@ -122,7 +122,8 @@ void MainFace::buildTopBar()
         const double w = 44 * s;
         TopBar::Box b = makeBox(g, g.topmc, "fullscreen", w);
         b.view->setPosition(L.W - 2 * s - w / 2, 28 * s);
-        b.icon = g.ostrel.pixelImage(fullScreen ? "image/gui/fullscreen2.png" : "image/gui/fullscreen.png");
+        b.icon = g.ostrel.pixelImage(g.system().isFullScreen() ? "image/gui/fullscreen2.png"
+                                                                : "image/gui/fullscreen.png");
         if (b.icon) {
             b.icon->setScale(0.7 * s, 0.7 * s);
             b.view->insert(b.icon);
@@ -136,7 +137,7 @@ void MainFace::buildTopBar()
 
 void MainFace::toggleFullScreen()
 {
-    if (game_.setFullScreen(!fullScreen)) fullScreen = !fullScreen;
+    game_.setFullScreen(!game_.system().isFullScreen());
     game_.resizeHandler();
     game_.facemc.refresh();
 }

@@ -53,7 +53,6 @@ public:
     // The bank's page for a counter; set by the bank. The money box calls it with "money".
     std::function<void(const std::string& page)> openBank;
     // Whether the native window is full-screen (desktop targets switch it from the top bar).
-    bool fullScreen = false;
     void toggleFullScreen();
 
     // ---- Bottom menu -------------------------------------------------------------------------------

@@ -568,7 +568,8 @@ std::shared_ptr<ProgressBar> Ostrel::add_bar(const std::shared_ptr<Group>& paren
 void ProgressBar::refresh(double np)
 {
     if (!fill) return;
-    p = std::min(np, 1.0);
+    // A share that is not a number shows as empty rather than poisoning the scale.
+    p = std::isfinite(np) ? std::min(np, 1.0) : 0.0;
     if (fill->isRemoved()) return;
     fill->xScale = std::max(p, 0.0001);
     fill->x = -w / 2 + 3;
@@ -596,7 +597,7 @@ std::shared_ptr<PieIndicator> Ostrel::drawSector(const std::shared_ptr<Group>& p
 
 void PieIndicator::refresh(double np)
 {
-    double p = std::clamp(np, 0.01, 1.0);
+    double p = std::isfinite(np) ? std::clamp(np, 0.01, 1.0) : 0.01;
     if (drawn && *drawn == p) return;
     if (sector && sector->isRemoved()) return;
     if (view->isRemoved()) return;

@@ -266,7 +266,8 @@ TEST_F(DrawTest, ProgressBarFillsFromTheLeft)
     EXPECT_EQ(bar->fill->fill, (kv::Color{0.1f, 0.8f, 0.2f, 1}));
     struct Case {
         double p, shown, stored;
-    } cases[] = {{0, 0.0001, 0}, {0.5, 0.5, 0.5}, {1, 1, 1}, {1.5, 1, 1}, {-2, 0.0001, -2}};
+    } cases[] = {{0, 0.0001, 0}, {0.5, 0.5, 0.5}, {1, 1, 1}, {1.5, 1, 1}, {-2, 0.0001, -2},
+                 {std::nan(""), 0.0001, 0}, {INFINITY, 0.0001, 0}};
     for (const auto& c : cases) {
         bar->refresh(c.p);
         EXPECT_EQ(bar->p, c.stored) << c.p;
@@ -344,6 +345,10 @@ TEST_F(DrawTest, PieRedrawsOnlyWhenTheShareChanges)
     EXPECT_EQ(pie->draws, 3);
     pie->refresh(-3);
     EXPECT_EQ(pie->drawn, 0.01);
+    // A share that is no number draws as the smallest, once.
+    pie->refresh(std::nan(""));
+    EXPECT_EQ(pie->drawn, 0.01);
+    EXPECT_EQ(pie->draws, 4);
     // Once removed from the display it draws no more.
     pie->view->removeSelf();
     pie->refresh(0.7);

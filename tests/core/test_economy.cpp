@@ -73,9 +73,12 @@ const std::vector<Case>& cases()
          [](Game& g) { g.addItem(7); return json{{"q", g.login["items"][0]["quality"]}}; }, {{"q", 1}}},
 
         // addItem.
-        {"the potion raises the counter and makes no record", {{"potion", 1}}, {},
-         [](Game& g) { g.addItem(410, 3); return json{{"potion", g.getMat("potion")}, {"items", g.login["items"]}}; },
-         {{"potion", 4}, {"items", json::array()}}},
+        {"the potion raises the counter alone and makes no record", {{"potion", 1}, {"mats", 2}}, {},
+         [](Game& g) {
+             g.addItem(410, 3);
+             return json{{"potion", g.getMat("potion")}, {"items", g.login["items"]}, {"mats", g.login["mats"]}};
+         },
+         {{"potion", 4}, {"items", json::array()}, {"mats", 2}}},
         {"two items of quality 3 go to the front and raise the best quality", {{"items", json::array({item(5, 1)})}, {"unlocks", {{"item_7", 2}}}}, {},
          [](Game& g) {
              g.addItem(7, 2, 3);

@@ -145,6 +145,19 @@ TEST(Helpers, ListAndMapHelpers)
     ASSERT_EQ(arr.size(), 2u);
     EXPECT_EQ(arr[0]["key"], "k1");
     EXPECT_EQ(kv::keys(recs), (std::vector<std::string>{"k1", "k2"}));
+
+    // Copies are shallow and new: changing the copy leaves the original.
+    json orig = {1, 2, 3};
+    json copy = kv::clone(orig);
+    copy.push_back(4);
+    EXPECT_EQ(orig.size(), 3u);
+    EXPECT_EQ(kv::clone(json{{"1", "a"}, {"2", "b"}, {"x", "c"}}), json({"a", "b"})); // list part only
+    EXPECT_EQ(kv::clone(json("text")), json::array());
+    json byAttr = kv::cloneByAttr(recs);
+    byAttr.erase("k1");
+    EXPECT_TRUE(recs.contains("k1"));
+    EXPECT_EQ(kv::cloneByAttr(json::array()), json::object());
+    EXPECT_EQ(kv::cloneEx(json({1, 2, 3}), [](const json& v) { return v.get<int>() * 10; }), json({10, 20, 30}));
 }
 
 TEST(Helpers, AddValAddsOrCreatesAndKeepsWholeNumbersWhole)

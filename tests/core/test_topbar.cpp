@@ -195,7 +195,7 @@ TEST_F(FaceTest, FullScreenBoxSwitchesTheWindow)
     Point c = box.view->localToContent(0, 0);
     tapAt(c.x, c.y);
     EXPECT_EQ(asked, std::vector<bool>{true});
-    EXPECT_TRUE(face().fullScreen);
+    EXPECT_TRUE(game().system().isFullScreen());
     EXPECT_EQ(game().facemc.boxes.back().icon->data()->name(), "image/gui/fullscreen2.png");
 }
 
