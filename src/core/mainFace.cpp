@@ -329,8 +329,10 @@ void MainFace::resizeBotMenu()
         auto& item = *shown[i];
         item.view->setPosition((double(i + 1) - n / 2 - 0.5) * botW, 0);
         item.view->setScale(btnS, btnS);
-        // Frames drawn before the first layout pass carry the provisional scale.
+        // Frames drawn before the first layout pass carry the provisional scale. The new pieces
+        // get the closed look again: a locked button's relight does not touch its frame.
         item.frame->resize(46, 46);
+        g.ostrel.addBrightness(item.frame->view, -0.2);
         if (item.btn) {
             item.btn->w = botW;
             item.btn->h = botW;

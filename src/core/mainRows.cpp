@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdlib>
 
 namespace kv {
 
@@ -324,8 +325,17 @@ std::array<double, 4> damages(const json& record)
 {
     std::array<double, 4> d{};
     double dmg = js::num(record, "dmg");
-    int t = int(js::num(record, "dmg_type", 1));
-    if (t < 1 || t > 3) t = 1;
+    // The type may have been stored as a numeric text; anything else counts as physical.
+    double type = 1;
+    if (const json* dt = js::get(record, "dmg_type")) {
+        if (auto n = js::asNum(*dt)) type = *n;
+        else if (auto txt = js::asText(*dt)) {
+            char* end = nullptr;
+            double v = std::strtod(txt->c_str(), &end);
+            if (!txt->empty() && end == txt->c_str() + txt->size() && std::isfinite(v)) type = v;
+        }
+    }
+    int t = type >= 1 && type <= 3 ? int(type) : 1;
     d[size_t(t)] = dmg;
     double magic = js::num(record, "magic_dmg");
     if (magic != 0) {

@@ -81,7 +81,7 @@ void ScrShortcuts::addBotButtons()
 {
     Game& g = game_;
     for (const auto& r : table_)
-        if (r.wnd && js::flag(g.login, "cnfg_bot_" + r.tag)) g.face.addItem(r.tag, r.wnd);
+        if (r.wnd && js::flag(g.login, "cnfg_bot_" + r.tag) && !hasBotButton(r.tag)) g.face.addItem(r.tag, r.wnd);
     g.face.refreshBot();
     g.face.resizeBotMenu();
 }

@@ -324,6 +324,11 @@ TEST_F(StatGridTest, ValuesAndHints)
 
     json magic = {{"dmg", 10}, {"dmg_type", 2}};
     EXPECT_EQ(hint(rows().showStats(row, magic), "dmg"), tx("dmt_type_2") + ": 10");
+    // The type is read as a number, also when it was stored as text; nonsense counts as physical.
+    json trueDmg = {{"dmg", 10}, {"dmg_type", "3"}};
+    EXPECT_EQ(hint(rows().showStats(row, trueDmg), "dmg"), tx("dmt_type_3") + ": 10");
+    json odd = {{"dmg", 10}, {"dmg_type", "fire"}};
+    EXPECT_EQ(hint(rows().showStats(row, odd), "dmg"), tx("dmt_type_1") + ": 10");
 
     // A stat of -100 or below never divides by zero: the share is a large negative, not inf.
     json cursed = {{"armor", -150}, {"dodge", -100}};

@@ -1,6 +1,8 @@
 // The top bar, the bottom menu, the effects layer and the badges, as the player meets them: which
 // counters show and in what order, one rebuild per frame however often the bar is marked, the
 // menu's buttons and their looks, and what a press does under the bank and a modal box.
+#include "app/HeadlessRunner.h"
+#include "app/Script.h"
 #include "core/mainFace.h"
 #include "core/ostrelDraw.h"
 #include "platform/display/Image.h"
@@ -14,6 +16,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 using namespace kv;
 
@@ -210,6 +213,8 @@ TEST_F(FaceTest, NewGameMenuButtonsAndLayout)
         bool locked = item->tag == "castle" || item->tag == "outland";
         EXPECT_EQ(bool(item->lock), locked) << item->tag;
         if (item->icon) EXPECT_EQ(item->icon->isVisible, !locked) << item->tag;
+        // Closed windows, locked or not, look the same after the layout passes.
+        EXPECT_NEAR(frameBrightness(*item), -0.2, 1e-9) << item->tag;
         EXPECT_FALSE(item->btn->disabled(0, 0)) << "menu buttons live over the menu and under overlays";
     }
     // W 1280 at scale 1: step 60, button scale 1.2, a 500 x 86.4 frame.
@@ -416,6 +421,32 @@ TEST_F(FaceTest, BackgroundIdFromTheSaveIsAPlainName)
     face().setBackground("3");
     EXPECT_EQ(face().mainBG->data()->name(), "image/back3.jpg");
     EXPECT_EQ(game().stage().root()->child(0), face().mainBG);
+}
+
+// Screenshots for looking at: set KV_SHOT_DIR to write them. A player with some materials, a badge
+// on the barrack's button, the barrack open and a floating text, in both orientations.
+TEST_F(FaceTest, Screenshots)
+{
+    const char* dir = std::getenv("KV_SHOT_DIR");
+    if (!dir) GTEST_SKIP() << "KV_SHOT_DIR not set";
+    struct Shot {
+        const char* target;
+        int w, h;
+        const char* file;
+    };
+    for (const Shot& shot : {Shot{"linux", 1280, 720, "face_landscape.png"}, Shot{"android", 720, 1280, "face_portrait.png"}}) {
+        writeSave({{"honor", 12}, {"pine", 3}, {"iron", 25}, {"lotus", 7}, {"potion", 2}});
+        open(shot.target, shot.w, shot.h);
+        tapLink("bot_barrack");
+        auto p = face().botBadgePoint("barrack");
+        ASSERT_TRUE(p);
+        face().badgeOf(*game().roosmc).notification = face().addNotification(game().mainGroup.view, p->x, p->y, 3);
+        face().addMiniTxt(game().layout.W / 2, game().layout.H / 2, "+25");
+        frames(10);
+        kv::HeadlessRunner runner(game(), shot.w, shot.h);
+        auto script = kv::parseScript(std::string("frames 1\nscreenshot ") + dir + "/" + shot.file + "\n");
+        for (const auto& c : script.commands) ASSERT_TRUE(runner.run(c)) << runner.error();
+    }
 }
 
 } // namespace

@@ -123,6 +123,9 @@ TEST_F(ShortcutsTest, NothingBeforeStartGame)
     launch();
     EXPECT_TRUE(sc().built());
     EXPECT_EQ(botTags().size(), 8u);
+    // The start-up steps run again add no second button of a building.
+    sc().addBotButtons();
+    EXPECT_EQ(botTags().size(), 8u);
 }
 
 TEST_F(ShortcutsTest, NewGameWindowListsAndTicks)
