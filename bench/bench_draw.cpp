@@ -132,6 +132,43 @@ void BM_SoftwareRasterise(benchmark::State& state)
 }
 BENCHMARK(BM_SoftwareRasterise)->Unit(benchmark::kMillisecond);
 
+// The same scene into a window, the way `make run` draws: SDL's accelerated renderer (without
+// vsync, so the figure is the drawing and not the wait for the screen), presented each frame.
+// Needs a display; without one it reports an error and measures nothing.
+void BM_WindowDraw(benchmark::State& state)
+{
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        state.SkipWithError(SDL_GetError());
+        return;
+    }
+    std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+    SDL_Window* window = nullptr;
+    if (driver != "dummy" && driver != "offscreen")
+        window = SDL_CreateWindow("bench", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, 1280, 720, 0);
+    if (!window) {
+        state.SkipWithError(("no window on the '" + driver + "' video driver").c_str());
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        return;
+    }
+    {
+        Scene scene;
+        auto r = Renderer::forWindow(window, false);
+        SDL_RendererInfo info{};
+        SDL_GetRendererInfo(r->sdl(), &info);
+        r->draw(scene.stage);
+        r->present();
+        for (auto _ : state) {
+            r->draw(scene.stage);
+            r->present();
+        }
+        state.SetLabel(driver + ", " + info.name);
+        state.counters["drawCalls"] = r->frameStats().drawCalls;
+    }
+    SDL_DestroyWindow(window);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+BENCHMARK(BM_WindowDraw)->Unit(benchmark::kMillisecond);
+
 // One frame of the loop with every object moving: the CPU side that every frame pays.
 void BM_FrameCpuSide(benchmark::State& state)
 {

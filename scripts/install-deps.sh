@@ -3,13 +3,19 @@
 # Runs apt-get only when something is missing; uses sudo when not root.
 set -euo pipefail
 
+# Packages are installed without their recommendations, so anything the game relies on at run
+# time is named here too: the certificates for HTTPS, the program that opens web addresses.
 PACKAGES=(
+  # build
   build-essential cmake ninja-build pkg-config
   libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libsdl2-mixer-dev
-  nlohmann-json3-dev libpugixml-dev libcurl4-openssl-dev libcpp-httplib-dev
-  libgtest-dev libgmock-dev googletest libbenchmark-dev
-  fonts-dotgothic16 fonts-dejavu-core fonts-noto-cjk
+  nlohmann-json3-dev libpugixml-dev libcurl4-openssl-dev
+  # tests and benchmarks (the loopback HTTP server of the tests is cpp-httplib)
+  libcpp-httplib-dev libgtest-dev libgmock-dev googletest libbenchmark-dev
+  # the art and the sounds made at build time, from the flare-game files converted with sox
   flare-game sox libsox-fmt-base libsox-fmt-mp3
+  # the game at run time
+  fonts-dotgothic16 fonts-dejavu-core fonts-noto-cjk ca-certificates xdg-utils
 )
 
 missing=()
@@ -24,6 +30,12 @@ if [ ${#missing[@]} -eq 0 ]; then
 fi
 
 echo "install-deps: installing ${missing[*]}"
+if ! command -v apt-get >/dev/null 2>&1; then
+  echo "install-deps: apt-get is not here (this script knows only Debian and its relatives)." >&2
+  echo "install-deps: install these packages, or what your system calls them, then run this again:" >&2
+  echo "  ${missing[*]}" >&2
+  exit 1
+fi
 SUDO=""
 if [ "$(id -u)" -ne 0 ]; then
   if command -v sudo >/dev/null 2>&1; then

@@ -61,10 +61,30 @@ bool HeadlessRunner::tapPoint(const std::string& name, double& x, double& y)
     Bounds b = obj->contentBounds();
     double cx = (b.xMin + b.xMax) / 2;
     double cy = (b.yMin + b.yMax) / 2;
+    // A button's hit box is centred on its origin; that is where the pointer layer measures it.
+    BtnPtr btn = findBtn(game_, obj.get());
+    if (btn) {
+        Point o = obj->localToContent(0, 0);
+        cx = o.x;
+        cy = o.y;
+    }
     if (b.width() <= 0 || b.height() <= 0 || cx < 0 || cy < 0 || cx >= game_.stage().contentWidth() ||
         cy >= game_.stage().contentHeight()) {
         error_ = "the control '" + name + "' is off screen";
         return false;
+    }
+    // A press that would not reach the button (the start cover, a modal overlay or a nearer
+    // button in front of it, or the button inert there) is the script's mistake: say so instead
+    // of tapping nothing.
+    if (btn) {
+        if (auto cover = game_.mainGroup.startCover; cover && !cover->isRemoved()) {
+            error_ = "the control '" + name + "' cannot be tapped yet: the start cover is still up (run frames first)";
+            return false;
+        }
+        if (!game_.injectScrGUI || game_.injectScrGUI->hitTest(cx, cy) != btn) {
+            error_ = "the control '" + name + "' does not take a press now (covered or inert)";
+            return false;
+        }
     }
     x = cx;
     y = cy;

@@ -24,7 +24,8 @@ public:
     void frames(int n);
     bool screenshot(const std::string& path);
     bool writeTexts(const std::string& path);
-    // The centre of a registered control when it can be tapped; error() says why not.
+    // Where a tap on a registered control lands (a button's origin, else the centre of its
+    // bounds) when a press there would reach it; error() says why not.
     bool tapPoint(const std::string& name, double& x, double& y);
 
     static constexpr double kFrameMs = 1000.0 / 60.0;

@@ -11,9 +11,11 @@
 #include <SDL.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <filesystem>
 #include <iostream>
+#include <string>
 
 namespace kv {
 
@@ -80,18 +82,44 @@ int runHeadless(const ShellArgs& a, Game& game)
     return 0;
 }
 
+constexpr Uint32 kWindowSubsystems = SDL_INIT_VIDEO | SDL_INIT_EVENTS;
+
+std::string headlessHint(const char* program)
+{
+    return std::string("run it headless instead: ") + (program ? program : "kavor-vensik") +
+           " --headless --frames 60 --screenshot shot.png\n";
+}
+
+// Opens SDL's video for a window, before the game starts; empty when it worked, else why not.
+// SDL falls back to its window-less drivers when no display answers (DISPLAY names a server that
+// is gone): the game would then run for ever in a window nobody sees, so those count as no display.
+std::string openDisplay()
+{
+    if (SDL_InitSubSystem(kWindowSubsystems) != 0) return std::string("cannot open a window: ") + SDL_GetError();
+    const char* driver = SDL_GetCurrentVideoDriver();
+    std::string name = driver ? driver : "";
+    if (name.empty() || name == "offscreen" || name == "dummy") {
+        SDL_QuitSubSystem(kWindowSubsystems);
+        return "no display could be reached (SDL found only its window-less '" + name + "' video driver)";
+    }
+    // A controller is welcome but not needed.
+    if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0)
+        std::cerr << "game controllers are not available: " << SDL_GetError() << "\n";
+    return {};
+}
+
+void closeDisplay()
+{
+    if (SDL_WasInit(SDL_INIT_GAMECONTROLLER)) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
+    SDL_QuitSubSystem(kWindowSubsystems);
+}
+
 int runWindow(const ShellArgs& a, Game& game)
 {
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER | SDL_INIT_EVENTS) != 0) {
-        std::cerr << "cannot open a window: " << SDL_GetError() << "\n"
-                  << "run it headless instead: kavor-vensik --headless --frames 60 --screenshot shot.png\n";
-        return 1;
-    }
     SDL_Window* window = SDL_CreateWindow("Kavor Vensik", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, a.width,
                                           a.height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (!window) {
         std::cerr << "cannot open a window: " << SDL_GetError() << "\n";
-        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER | SDL_INIT_EVENTS);
         return 1;
     }
     // The top bar's full-screen box switches this window.
@@ -105,8 +133,13 @@ int runWindow(const ShellArgs& a, Game& game)
         } else {
             SdlInput input;
             input.setWindowSize(a.width, a.height);
+            // Without vsync (the software fall-back) nothing else holds the loop to the screen's pace.
+            SDL_RendererInfo info{};
+            bool paced = SDL_GetRendererInfo(renderer->sdl(), &info) == 0 && (info.flags & SDL_RENDERER_PRESENTVSYNC);
+            const Uint64 frameTicks = SDL_GetPerformanceFrequency() / 60;
             bool running = true;
             while (running) {
+                Uint64 frameStart = SDL_GetPerformanceCounter();
                 SDL_Event e;
                 while (SDL_PollEvent(&e)) {
                     if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
@@ -118,12 +151,14 @@ int runWindow(const ShellArgs& a, Game& game)
                 renderer->draw(game.stage());
                 renderer->present();
                 if (!running) game.frame(); // lets the exit event reach the game
+                Uint64 spent = SDL_GetPerformanceCounter() - frameStart;
+                if (!paced && spent < frameTicks)
+                    SDL_Delay(static_cast<Uint32>((frameTicks - spent) * 1000 / SDL_GetPerformanceFrequency()));
             }
         }
     }
     game.system().setFullScreenSwitch({}); // the window goes; the game may outlive it
     SDL_DestroyWindow(window);
-    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER | SDL_INIT_EVENTS);
     return rc;
 }
 
@@ -149,26 +184,39 @@ int runShell(int argc, char** argv)
         std::cout << usageText(argv[0]);
         return 0;
     }
+    std::error_code ec;
+    if (!a.resources.empty() && !std::filesystem::is_directory(a.resources, ec)) {
+        std::cerr << "--resources: no folder at " << a.resources << "\n";
+        return 2;
+    }
     if (a.headless) {
         // Nothing may try to reach a display or a sound card.
         SDL_setenv("SDL_VIDEODRIVER", "dummy", 0);
         SDL_setenv("SDL_AUDIODRIVER", "dummy", 0);
     } else if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) {
-        std::cerr << "no display found (DISPLAY and WAYLAND_DISPLAY are unset).\n"
-                  << "run it headless instead: " << argv[0] << " --headless --frames 60 --screenshot shot.png\n";
+        std::cerr << "no display found (DISPLAY and WAYLAND_DISPLAY are unset).\n" << headlessHint(argv[0]);
+        return 1;
+    } else if (std::string why = openDisplay(); !why.empty()) {
+        // Checked before the game starts, so a run that cannot show anything writes nothing.
+        std::cerr << why << "\n" << headlessHint(argv[0]);
         return 1;
     }
+    int rc = 1;
     try {
         Game game(makeOptions(a));
         game.start();
-        return a.headless ? runHeadless(a, game) : runWindow(a, game);
+        // SDL has no start event of its own; the game gets it with its first frame's input.
+        game.input().push(SystemEvent{SystemEventType::applicationStart});
+        rc = a.headless ? runHeadless(a, game) : runWindow(a, game);
     } catch (const std::invalid_argument& e) {
         std::cerr << e.what() << "\n";
-        return 2;
+        rc = 2;
     } catch (const std::exception& e) {
         std::cerr << "the game stopped: " << e.what() << "\n";
-        return 1;
+        rc = 1;
     }
+    if (!a.headless) closeDisplay();
+    return rc;
 }
 
 } // namespace kv

@@ -7,7 +7,10 @@
 #include <SDL_image.h>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <fstream>
+#include <map>
+#include <optional>
 #include <sstream>
 
 using kvtest::runGameBinary;
@@ -84,13 +87,56 @@ TEST(HeadlessBinary, BadScriptsStopWithCodeTwoAndNameTheLine)
     EXPECT_EQ(r.exitCode, 2);
     r = runGameBinary({"--frames", "x"});
     EXPECT_EQ(r.exitCode, 2);
+    r = runGameBinary(args(d, {"--resources", (d.path() / "no-such-folder").string(), "--frames", "1"}));
+    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_NE(r.err.find("--resources"), std::string::npos) << r.err;
 }
+
+namespace {
+
+// Sets or unsets environment variables for the binaries this test starts, and puts them back.
+class ScopedEnv {
+public:
+    void set(const char* name, const char* value)
+    {
+        if (!saved_.count(name)) {
+            const char* old = std::getenv(name);
+            saved_[name] = old ? std::optional<std::string>(old) : std::nullopt;
+        }
+        if (value) ::setenv(name, value, 1);
+        else ::unsetenv(name);
+    }
+    ~ScopedEnv()
+    {
+        for (const auto& [name, value] : saved_) {
+            if (value) ::setenv(name.c_str(), value->c_str(), 1);
+            else ::unsetenv(name.c_str());
+        }
+    }
+
+private:
+    std::map<std::string, std::optional<std::string>> saved_;
+};
+
+} // namespace
 
 TEST(HeadlessBinary, WindowModeWithoutDisplaySaysSoAndNamesHeadless)
 {
-    // The binary is started with DISPLAY unset by this test's own environment rules.
-    if (std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY")) GTEST_SKIP() << "a display is present";
-    auto r = runGameBinary({});
-    EXPECT_NE(r.exitCode, 0);
-    EXPECT_NE(r.err.find("--headless"), std::string::npos) << r.err;
+    // No display named at all; then one named that does not answer, where SDL would quietly
+    // fall back to a window-less driver and the game would run unseen for ever.
+    struct Case { const char* display; const char* said; };
+    const Case cases[] = {{nullptr, "no display found"}, {":4093", "no display could be reached"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.display ? c.display : "unset");
+        ScopedEnv env;
+        env.set("DISPLAY", c.display);
+        env.set("WAYLAND_DISPLAY", nullptr);
+        env.set("SDL_VIDEODRIVER", nullptr);
+        TempDir d;
+        auto r = runGameBinary({"--documents", (d.path() / "docs").string()}, 30);
+        EXPECT_EQ(r.exitCode, 1) << r.err;
+        EXPECT_NE(r.err.find(c.said), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find("--headless"), std::string::npos) << r.err;
+        EXPECT_FALSE(std::filesystem::exists(d.path() / "docs")) << "a run that shows nothing wrote files";
+    }
 }
