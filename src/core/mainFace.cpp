@@ -360,24 +360,30 @@ void MainFace::createEffectsLayer()
     effects->name = "effects";
 }
 
-std::shared_ptr<Text> MainFace::addMiniTxt(double x, double y, const std::string& text)
+void MainFace::floatUp(const std::shared_ptr<DisplayObject>& obj, double x, double y, double fadeMs)
 {
-    if (!effects) createEffectsLayer();
-    auto t = game_.makeText(text, 14 * game_.layout.scale, 0, TextAlign::Center);
-    t->setPosition(x, y);
-    effects->insert(t);
+    obj->setPosition(x, y);
+    effects->insert(obj);
+    // It rises 60 pixels over a second and fades out over the second half.
     auto& tr = game_.runtime().transitions;
     TransitionOptions rise;
     rise.time = 1000;
     rise.delta = true;
-    tr.to(t, {{"y", -60}}, rise);
+    tr.to(obj, {{"y", -60}}, rise);
     TransitionOptions fade;
-    fade.time = 501;
-    fade.delay = 501;
-    std::weak_ptr<DisplayObject> weak = t;
+    fade.time = fadeMs;
+    fade.delay = fadeMs;
+    std::weak_ptr<DisplayObject> weak = obj;
     fade.onComplete = [weak] { transitionRemoveSelfHandler(weak.lock()); };
-    tr.to(t, {{"alpha", 0}}, fade);
+    tr.to(obj, {{"alpha", 0}}, fade);
     effects->toFront();
+}
+
+std::shared_ptr<Text> MainFace::addMiniTxt(double x, double y, const std::string& text)
+{
+    if (!effects) createEffectsLayer();
+    auto t = game_.makeText(text, 14 * game_.layout.scale, 0, TextAlign::Center);
+    floatUp(t, x, y, 501);
     return t;
 }
 
@@ -388,20 +394,7 @@ std::shared_ptr<Image> MainFace::addMiniImg(double x, double y, const std::strin
     if (!img) return nullptr;
     const double k = game_.layout.scale * s;
     img->setScale(k, k);
-    img->setPosition(x, y);
-    effects->insert(img);
-    auto& tr = game_.runtime().transitions;
-    TransitionOptions rise;
-    rise.time = 1000;
-    rise.delta = true;
-    tr.to(img, {{"y", -60}}, rise);
-    TransitionOptions fade;
-    fade.time = 500;
-    fade.delay = 500;
-    std::weak_ptr<DisplayObject> weak = img;
-    fade.onComplete = [weak] { transitionRemoveSelfHandler(weak.lock()); };
-    tr.to(img, {{"alpha", 0}}, fade);
-    effects->toFront();
+    floatUp(img, x, y, 500);
     return img;
 }
 

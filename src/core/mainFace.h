@@ -87,6 +87,8 @@ public:
     std::shared_ptr<Text> addMiniTxt(double x, double y, const std::string& text);
     // The same for a picture scaled `scale` x s.
     std::shared_ptr<Image> addMiniImg(double x, double y, const std::string& path, double s);
+    // Puts obj on the effects layer at (x, y), rising, fading after fadeMs over fadeMs, then gone.
+    void floatUp(const std::shared_ptr<DisplayObject>& obj, double x, double y, double fadeMs);
 
     // ---- Badges -------------------------------------------------------------------------------------------
     // A red disc with the value (a count or "!") at (x, y) in parent; size factor s (default

@@ -1,4 +1,5 @@
 #include "platform/net/Http.h"
+#include "platform/system/TextCase.h"
 
 #include <curl/curl.h>
 
@@ -139,17 +140,6 @@ size_t onWrite(char* data, size_t size, size_t count, void* user)
         t->body.append(data, n);
     }
     return n;
-}
-
-bool startsWithNoCase(std::string_view s, std::string_view prefix)
-{
-    if (s.size() < prefix.size()) return false;
-    for (size_t i = 0; i < prefix.size(); ++i) {
-        char c = s[i];
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-        if (c != prefix[i]) return false;
-    }
-    return true;
 }
 
 bool isToken(std::string_view s)

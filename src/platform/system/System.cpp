@@ -1,4 +1,5 @@
 #include "platform/system/System.h"
+#include "platform/system/TextCase.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -12,17 +13,6 @@ namespace kv {
 namespace {
 
 constexpr size_t kMaxUrl = 8192;
-
-bool startsWithNoCase(std::string_view s, std::string_view prefix)
-{
-    if (s.size() < prefix.size()) return false;
-    for (size_t i = 0; i < prefix.size(); ++i) {
-        char c = s[i];
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-        if (c != prefix[i]) return false;
-    }
-    return true;
-}
 
 } // namespace
 

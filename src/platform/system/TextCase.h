@@ -1,0 +1,18 @@
+#pragma once
+#include <string_view>
+
+namespace kv {
+
+// True when s starts with prefix, ignoring the case of ASCII letters in s (prefix is lower case).
+inline bool startsWithNoCase(std::string_view s, std::string_view prefix)
+{
+    if (s.size() < prefix.size()) return false;
+    for (size_t i = 0; i < prefix.size(); ++i) {
+        char c = s[i];
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+        if (c != prefix[i]) return false;
+    }
+    return true;
+}
+
+} // namespace kv
