@@ -212,7 +212,9 @@ TEST_F(FaceTest, NewGameMenuButtonsAndLayout)
     for (const auto& item : face().items()) {
         bool locked = item->tag == "castle" || item->tag == "outland";
         EXPECT_EQ(bool(item->lock), locked) << item->tag;
-        if (item->icon) EXPECT_EQ(item->icon->isVisible, !locked) << item->tag;
+        if (item->icon) {
+            EXPECT_EQ(item->icon->isVisible, !locked) << item->tag;
+        }
         // Closed windows, locked or not, look the same after the layout passes.
         EXPECT_NEAR(frameBrightness(*item), -0.2, 1e-9) << item->tag;
         EXPECT_FALSE(item->btn->disabled(0, 0)) << "menu buttons live over the menu and under overlays";

@@ -99,7 +99,9 @@ TEST_F(ModalTest, MeasuresFollowTheScreenAndTheNumberOfLines)
         EXPECT_NEAR(ok.y, l._H / 2 + b->h / 2 - 30 * s, 1e-9);
         EXPECT_NEAR(b->okBtn->w, 114 * s, 1e-9);
         EXPECT_NEAR(b->okBtn->h, 30 * s, 1e-9);
-        if (n == 6) EXPECT_NEAR(b->lines[0]->y, l._H / 2 - 78 * s, 1e-9);
+        if (n == 6) {
+            EXPECT_NEAR(b->lines[0]->y, l._H / 2 - 78 * s, 1e-9);
+        }
         b->closeMe();
     }
 }

@@ -97,7 +97,9 @@ TEST_F(ShortcutsTest, TheTableOfTheFourteenBuildings)
     for (const auto& r : t) {
         bool hasInfo = r.tag == "castle" || r.tag == "outland" || r.tag == "arena" || r.tag == "prestige";
         EXPECT_EQ(r.info.has_value(), hasInfo) << r.tag;
-        if (r.parent) EXPECT_TRUE(r.tag == "tavern" || r.tag == "slaves" || r.tag == "workshop") << r.tag;
+        if (r.parent) {
+            EXPECT_TRUE(r.tag == "tavern" || r.tag == "slaves" || r.tag == "workshop") << r.tag;
+        }
     }
     EXPECT_EQ(t[4].info->txts, (std::vector<std::string>{"outland_hint", "", "require_castle", "require_expedition",
                                                          "question_resets_no"}));
@@ -163,7 +165,9 @@ TEST_F(ShortcutsTest, EveryBuildingsButtonOpensItsWindow)
         EXPECT_TRUE(r.wnd->isVisible());
         tapLink("bot_" + r.tag);
         EXPECT_FALSE(r.wnd->isVisible());
-        if (r.parent) EXPECT_FALSE(r.parent->isVisible()) << "a building with its own button has no parent rule";
+        if (r.parent) {
+            EXPECT_FALSE(r.parent->isVisible()) << "a building with its own button has no parent rule";
+        }
     }
     tapLink("bot_options");
     EXPECT_TRUE(game().custommc->isVisible());

@@ -258,7 +258,9 @@ TEST_F(WndTest, TitleFrameAndMaskStandWhereTheLayoutSays)
     w->addBG();
     ASSERT_TRUE(w->wndbg);
     // The fill lies behind the lists, the border in front of them.
-    if (w->bginsd) EXPECT_EQ(w->group()->child(0), w->bginsd);
+    if (w->bginsd) {
+        EXPECT_EQ(w->group()->child(0), w->bginsd);
+    }
     EXPECT_LT(w->group()->indexOf(w->clip().get()), w->group()->indexOf(w->wndbg.get()));
     double h = w->wndBgH();
     EXPECT_DOUBLE_EQ(h, L._H - L.wndTitleY - 72 * L.scaleS);
