@@ -24,14 +24,14 @@ bool toNumber(const std::string& word, double& out)
     return end && *end == '\0' && std::isfinite(out);
 }
 
-struct Spec {
+struct CommandForm {
     const char* name;
     ScriptCommand::Kind kind;
     int numbers;   // how many numeric arguments
     bool text;     // takes the rest of the line as one text argument
 };
 
-const Spec kSpecs[] = {
+const CommandForm kForms[] = {
     {"frames", ScriptCommand::Kind::Frames, 1, false},
     {"wait", ScriptCommand::Kind::Wait, 1, false},
     {"suspend", ScriptCommand::Kind::Suspend, 1, false},
@@ -65,23 +65,23 @@ ScriptParseResult parseScript(const std::string& text)
         size_t sp = line.find_first_of(" \t");
         std::string word = line.substr(0, sp);
         std::string rest = sp == std::string::npos ? "" : trim(line.substr(sp));
-        const Spec* spec = nullptr;
-        for (const auto& s : kSpecs)
-            if (word == s.name) spec = &s;
+        const CommandForm* form = nullptr;
+        for (const auto& s : kForms)
+            if (word == s.name) form = &s;
         auto fail = [&](const std::string& why) {
             out.error = "line " + std::to_string(lineNo) + ": " + why + ": " + line;
         };
-        if (!spec) {
+        if (!form) {
             fail("unknown command");
             return out;
         }
         ScriptCommand cmd;
-        cmd.kind = spec->kind;
+        cmd.kind = form->kind;
         cmd.line = lineNo;
         cmd.source = line;
-        if (spec->text) {
+        if (form->text) {
             // "type" may type an empty text; the others need a name.
-            if (rest.empty() && spec->kind != ScriptCommand::Kind::Type) {
+            if (rest.empty() && form->kind != ScriptCommand::Kind::Type) {
                 fail("missing argument");
                 return out;
             }
@@ -97,16 +97,16 @@ ScriptParseResult parseScript(const std::string& text)
                 }
                 cmd.nums.push_back(v);
             }
-            if (static_cast<int>(cmd.nums.size()) != spec->numbers) {
-                fail("expected " + std::to_string(spec->numbers) + " number(s)");
+            if (static_cast<int>(cmd.nums.size()) != form->numbers) {
+                fail("expected " + std::to_string(form->numbers) + " number(s)");
                 return out;
             }
-            if ((spec->kind == ScriptCommand::Kind::Frames || spec->kind == ScriptCommand::Kind::Wait ||
-                 spec->kind == ScriptCommand::Kind::Suspend) && cmd.nums[0] < 0) {
+            if ((form->kind == ScriptCommand::Kind::Frames || form->kind == ScriptCommand::Kind::Wait ||
+                 form->kind == ScriptCommand::Kind::Suspend) && cmd.nums[0] < 0) {
                 fail("negative amount");
                 return out;
             }
-            if (spec->kind == ScriptCommand::Kind::Resize && (cmd.nums[0] < 1 || cmd.nums[1] < 1)) {
+            if (form->kind == ScriptCommand::Kind::Resize && (cmd.nums[0] < 1 || cmd.nums[1] < 1)) {
                 fail("size must be positive");
                 return out;
             }
