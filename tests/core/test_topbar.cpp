@@ -42,13 +42,6 @@ protected:
         for (const auto& i : face().items()) tags.push_back(i->tag);
         return tags;
     }
-    void tapAt(double x, double y)
-    {
-        game().input().push(TouchEvent{TouchPhase::began, x, y, 0});
-        frames(1);
-        game().input().push(TouchEvent{TouchPhase::ended, x, y, 0});
-        frames(1);
-    }
     // A tap on the control registered under name, at its centre.
     void tapLink(const std::string& name)
     {

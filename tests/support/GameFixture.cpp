@@ -68,6 +68,14 @@ kv::Game& GameFixture::startPlaying(const std::string& target, double w, double 
     return *game_;
 }
 
+void GameFixture::tapAt(double x, double y)
+{
+    game_->input().push(kv::TouchEvent{kv::TouchPhase::began, x, y, 0});
+    frames(1);
+    game_->input().push(kv::TouchEvent{kv::TouchPhase::ended, x, y, 0});
+    frames(1);
+}
+
 void GameFixture::launch()
 {
     clock_->advance(100);

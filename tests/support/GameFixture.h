@@ -55,6 +55,8 @@ protected:
     // Ends this game and starts a new one over the same folder, the wall clock moved on.
     kv::Game& restart(double secondsLater);
 
+    // A player's tap at a content point: press, a frame, release, a frame (through the input queue).
+    void tapAt(double x, double y);
     // Moves both clocks (ms), or the clocks and then one frame.
     void advance(double ms);
     void frames(int n, double msPerFrame = 16);

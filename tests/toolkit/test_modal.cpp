@@ -27,13 +27,6 @@ protected:
         return game().modalBox->showSquareWnd("Title", lines, std::move(rec), std::move(actOk));
     }
     static Point centre(const BtnPtr& b) { return b->object()->localToContent(0, 0); }
-    void tapAt(double x, double y)
-    {
-        game().input().push(TouchEvent{TouchPhase::began, x, y, 0});
-        frames(1);
-        game().input().push(TouchEvent{TouchPhase::ended, x, y, 0});
-        frames(1);
-    }
     void tap(const BtnPtr& b)
     {
         Point p = centre(b);

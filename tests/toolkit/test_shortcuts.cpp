@@ -32,13 +32,6 @@ protected:
         for (const auto& i : game().face.items()) tags.push_back(i->tag);
         return tags;
     }
-    void tapAt(double x, double y)
-    {
-        game().input().push(TouchEvent{TouchPhase::began, x, y, 0});
-        frames(1);
-        game().input().push(TouchEvent{TouchPhase::ended, x, y, 0});
-        frames(1);
-    }
     void tapObj(const std::shared_ptr<DisplayObject>& obj, const std::string& what)
     {
         ASSERT_TRUE(obj) << what;
