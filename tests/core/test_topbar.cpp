@@ -422,8 +422,9 @@ TEST_F(FaceTest, BackgroundIdFromTheSaveIsAPlainName)
 // on the barrack's button, the barrack open and a floating text, in both orientations.
 TEST_F(FaceTest, Screenshots)
 {
-    const char* dir = std::getenv("KV_SHOT_DIR");
-    if (!dir) GTEST_SKIP() << "KV_SHOT_DIR not set";
+    // Set KV_SHOT_DIR to keep the pictures and look at them.
+    kvtest::TempDir tmp("kv-shots");
+    const std::string dir = kvtest::shotDir(tmp).string();
     struct Shot {
         const char* target;
         int w, h;
@@ -441,6 +442,7 @@ TEST_F(FaceTest, Screenshots)
         kv::HeadlessRunner runner(game(), shot.w, shot.h);
         auto script = kv::parseScript(std::string("frames 1\nscreenshot ") + dir + "/" + shot.file + "\n");
         for (const auto& c : script.commands) ASSERT_TRUE(runner.run(c)) << runner.error();
+        EXPECT_EQ(kvtest::pngSize(dir + "/" + shot.file), (std::pair<int, int>{shot.w, shot.h}));
     }
 }
 

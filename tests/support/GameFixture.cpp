@@ -1,5 +1,7 @@
 #include "support/GameFixture.h"
 
+#include <SDL_image.h>
+
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
@@ -55,6 +57,21 @@ kv::Game& GameFixture::startGame(kv::GameOptions o)
     launch();
     EXPECT_TRUE(game_->started()) << "the launch did not run startGame";
     return *game_;
+}
+
+std::pair<int, int> pngSize(const fs::path& file)
+{
+    SDL_Surface* s = IMG_Load(file.c_str());
+    if (!s) return {0, 0};
+    std::pair<int, int> size{s->w, s->h};
+    SDL_FreeSurface(s);
+    return size;
+}
+
+fs::path shotDir(const TempDir& fallback)
+{
+    const char* dir = std::getenv("KV_SHOT_DIR");
+    return dir && *dir ? fs::path(dir) : fallback.path();
 }
 
 kv::Game& GameFixture::startPlaying(const std::string& target, double w, double h)

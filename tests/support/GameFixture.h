@@ -34,6 +34,11 @@ fs::path resourceDir();
 // tests/fixtures.
 fs::path fixturesDir();
 
+// The width and height of a PNG file, {0, 0} when it cannot be read.
+std::pair<int, int> pngSize(const fs::path& file);
+// Where screenshot tests write: $KV_SHOT_DIR when set (to look at them), else the given folder.
+fs::path shotDir(const TempDir& fallback);
+
 class GameFixture : public ::testing::Test {
 protected:
     // The wall clock of a new game unless a test says otherwise.

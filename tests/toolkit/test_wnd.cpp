@@ -478,8 +478,9 @@ TEST_F(WndTest, TitleButtonsAreInertUnderAModalOverlay)
 // Screenshots for looking at: set KV_SHOT_DIR to write them.
 TEST_F(WndTest, Screenshots)
 {
-    const char* dir = std::getenv("KV_SHOT_DIR");
-    if (!dir) GTEST_SKIP() << "KV_SHOT_DIR not set";
+    // Set KV_SHOT_DIR to keep the pictures and look at them.
+    kvtest::TempDir tmp("kv-shots");
+    const std::string dir = kvtest::shotDir(tmp).string();
     {
         kv::Game& g = startAt("linux", 1280, 720);
         for (kv::Wnd* w : {g.roosmc, g.questsmc}) {
@@ -490,6 +491,7 @@ TEST_F(WndTest, Screenshots)
         kv::HeadlessRunner runner(g, 1280, 720);
         auto script = kv::parseScript(std::string("frames 2\nscreenshot ") + dir + "/wnd_columns.png\n");
         for (const auto& c : script.commands) ASSERT_TRUE(runner.run(c)) << runner.error();
+        EXPECT_EQ(kvtest::pngSize(dir + "/wnd_columns.png"), (std::pair<int, int>{1280, 720}));
     }
     {
         kv::Game& g = startAt("android", 720, 1280);
@@ -499,6 +501,7 @@ TEST_F(WndTest, Screenshots)
         kv::HeadlessRunner runner(g, 720, 1280);
         auto script = kv::parseScript(std::string("frames 2\nscreenshot ") + dir + "/wnd_portrait.png\n");
         for (const auto& c : script.commands) ASSERT_TRUE(runner.run(c)) << runner.error();
+        EXPECT_EQ(kvtest::pngSize(dir + "/wnd_portrait.png"), (std::pair<int, int>{720, 1280}));
     }
 }
 
