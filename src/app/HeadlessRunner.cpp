@@ -34,6 +34,17 @@ void HeadlessRunner::frames(int n)
     }
 }
 
+void HeadlessRunner::mouse(double x, double y, double scrollY, bool secondary)
+{
+    MouseEvent m;
+    m.x = x;
+    m.y = y;
+    m.scrollY = scrollY;
+    m.isSecondaryButtonDown = secondary;
+    game_.input().push(m);
+    frames(1);
+}
+
 void HeadlessRunner::press(double x, double y)
 {
     game_.input().push(TouchEvent{TouchPhase::began, x, y, 0});
@@ -217,36 +228,17 @@ bool HeadlessRunner::run(const ScriptCommand& c)
         game_.input().push(KeyEvent{KeyPhase::up, c.arg, false});
         frames(1);
         return true;
-    case K::Wheel: {
-        MouseEvent m;
-        m.x = c.nums[0];
-        m.y = c.nums[1];
-        m.scrollY = c.nums[2];
-        game_.input().push(m);
-        frames(1);
+    case K::Wheel:
+        mouse(c.nums[0], c.nums[1], c.nums[2], false);
         return true;
-    }
-    case K::RightClick: {
-        MouseEvent m;
-        m.x = c.nums[0];
-        m.y = c.nums[1];
-        m.isSecondaryButtonDown = true;
-        game_.input().push(m);
-        frames(1);
-        m.isSecondaryButtonDown = false;
-        game_.input().push(m);
-        frames(1);
+    case K::RightClick:
+        mouse(c.nums[0], c.nums[1], 0, true);
+        mouse(c.nums[0], c.nums[1], 0, false);
         return true;
-    }
-    case K::Hover: {
+    case K::Hover:
         // The mouse moves there with no button held (desktop hover).
-        MouseEvent m;
-        m.x = c.nums[0];
-        m.y = c.nums[1];
-        game_.input().push(m);
-        frames(1);
+        mouse(c.nums[0], c.nums[1], 0, false);
         return true;
-    }
     case K::Resize:
         width_ = static_cast<int>(c.nums[0]);
         height_ = static_cast<int>(c.nums[1]);

@@ -32,6 +32,8 @@ public:
 
 private:
     void press(double x, double y);
+    // One mouse event (position, wheel, secondary button), then a frame.
+    void mouse(double x, double y, double scrollY, bool secondary);
     void advance(double ms);
     Renderer* renderer();
 

@@ -22,6 +22,21 @@ std::string asideName(const Files& files, const std::string& name, double wallSe
     return out;
 }
 
+std::optional<json> readObjectDoc(Game& game, const std::string& name, BrokenFile& broken, bool& found)
+{
+    broken = BrokenFile{name, std::nullopt, ""};
+    found = false;
+    auto text = loadFile(game.files(), name);
+    if (!text) return std::nullopt;
+    found = true;
+    auto parsed = js::parse(*text);
+    if (parsed && parsed->is_object()) return parsed;
+    game.print(name + " does not decode; keeping it aside");
+    broken.pending = *text;
+    broken.keep(game.files(), game.getSeconds());
+    return std::nullopt;
+}
+
 bool BrokenFile::keep(const Files& files, double wallSeconds)
 {
     if (!pending) return true;
@@ -104,19 +119,7 @@ void ensureList(Game& g, json& login, const char* key)
 bool SaveRecord::load()
 {
     json login = newRecord();
-    found_ = false;
-    broken_ = BrokenFile{fileName, std::nullopt, ""};
-    if (auto text = loadFile(game_.files(), fileName)) {
-        found_ = true;
-        auto parsed = js::parse(*text);
-        if (parsed && parsed->is_object()) {
-            login = std::move(*parsed);
-        } else {
-            game_.print(std::string(fileName) + " does not decode; keeping it aside");
-            broken_.pending = *text;
-            broken_.keep(game_.files(), game_.getSeconds());
-        }
-    }
+    if (auto parsed = readObjectDoc(game_, fileName, broken_, found_)) login = std::move(*parsed);
     game_.login = std::move(login);
     if (found_) {
         json& l = game_.login;

@@ -21,6 +21,12 @@ struct BrokenFile {
     bool keep(const Files& files, double wallSeconds);
 };
 
+class Game;
+
+// Reads a JSON object document. Missing: nullopt and `found` false. Present but not an object:
+// nullopt, `found` true, and the text kept aside through `broken` before anything can write.
+std::optional<json> readObjectDoc(Game& game, const std::string& name, BrokenFile& broken, bool& found);
+
 // "save3.json.broken-20240101-120000" (UTC), with "-2", "-3"... when that name is taken.
 std::string asideName(const Files& files, const std::string& name, double wallSeconds);
 

@@ -11,17 +11,8 @@ void mainSettings::load()
     s["invStacked"] = false;
     s["scrollbarBol"] = false;
     s["scrollbarW"] = 0;
-    broken_ = BrokenFile{fileName, std::nullopt, ""};
-    if (auto text = loadFile(game_.files(), fileName)) {
-        auto parsed = js::parse(*text);
-        if (parsed && parsed->is_object()) {
-            s = std::move(*parsed);
-        } else {
-            game_.print(std::string(fileName) + " does not decode; keeping it aside");
-            broken_.pending = *text;
-            broken_.keep(game_.files(), game_.getSeconds());
-        }
-    }
+    bool found = false;
+    if (auto parsed = readObjectDoc(game_, fileName, broken_, found)) s = std::move(*parsed);
     if (!js::has(s, "scrollbarW")) s["scrollbarW"] = 0;
     if (!js::has(s, "gui_sbtns")) s["gui_sbtns"] = "fat/";
     if (!js::has(s, "gui_sbtnstw")) s["gui_sbtnstw"] = 48;

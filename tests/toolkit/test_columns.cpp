@@ -1,6 +1,7 @@
 // The column manager: the layout pass, placement and auto-close, the scroll clamp, touch and wheel
 // scrolling, right-click close and the escape keys.
 #include "support/GameFixture.h"
+#include "support/WndHelpers.h"
 
 #include "platform/display/Shapes.h"
 
@@ -10,6 +11,8 @@ using namespace kvtest;
 using kv::json;
 
 namespace {
+
+using kvtest::listOf;
 
 class Columns : public GameFixture {
 protected:
@@ -31,15 +34,6 @@ protected:
         return out;
     }
 
-    // A scroll list in the window whose content is h tall.
-    std::shared_ptr<kv::ScrollList> listOf(kv::Wnd* w, double h)
-    {
-        auto l = w->addScrollableGroup();
-        auto r = kv::Rect::make(50, h);
-        r->y = h / 2;
-        l->group->insert(r);
-        return l;
-    }
 
     void touch(kv::TouchPhase p, double x, double y)
     {

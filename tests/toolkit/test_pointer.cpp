@@ -58,6 +58,14 @@ public:
 
 // ---- Which button a press hits ------------------------------------------------------------------
 
+// The bottom menu's box: 1280 x 60 around (640, 690).
+void standBottomMenu(kv::Game& g)
+{
+    g.botmc->setPosition(640, 690);
+    g.layout.botW = 1280;
+    g.layout.botH = 60;
+}
+
 struct HitCase {
     const char* name;
     // Makes the buttons; returns them in registration order.
@@ -174,17 +182,13 @@ INSTANTIATE_TEST_SUITE_P(
                 112, 100, 0},
         HitCase{"under_the_bottom_menu",
                 [](Pointer& p, kv::Game& g) {
-                    g.botmc->setPosition(640, 690);
-                    g.layout.botW = 1280;
-                    g.layout.botH = 60;
+                    standBottomMenu(g);
                     return std::vector<BtnPtr>{p.button(640, 680, 80, 40)};
                 },
                 640, 680, -1},
         HitCase{"bottom_menu_button_without_rule",
                 [](Pointer& p, kv::Game& g) {
-                    g.botmc->setPosition(640, 690);
-                    g.layout.botW = 1280;
-                    g.layout.botH = 60;
+                    standBottomMenu(g);
                     auto b = p.button(640, 680, 80, 40);
                     b->disabled = false;
                     return std::vector<BtnPtr>{b};
@@ -192,9 +196,7 @@ INSTANTIATE_TEST_SUITE_P(
                 640, 680, 0},
         HitCase{"above_the_bottom_menu",
                 [](Pointer& p, kv::Game& g) {
-                    g.botmc->setPosition(640, 690);
-                    g.layout.botW = 1280;
-                    g.layout.botH = 60;
+                    standBottomMenu(g);
                     return std::vector<BtnPtr>{p.button(640, 640, 80, 40)};
                 },
                 640, 640, 0},

@@ -2,6 +2,7 @@
 // slots, the clip mask, the scrollbar, the native text field, and windows opened and closed by
 // tapping their title buttons.
 #include "support/GameFixture.h"
+#include "support/WndHelpers.h"
 
 #include "app/HeadlessRunner.h"
 #include "app/Script.h"
@@ -16,9 +17,21 @@ using kv::json;
 
 namespace {
 
+using kvtest::listOf;
+
 class WndTest : public GameFixture {
 public:
     kv::Game& startAt(const std::string& target, double w, double h) { return startPlaying(target, w, h); }
+
+    // The quests window, open in a desktop game whose settings show scrollbars.
+    kv::Wnd* scrollbarWindow()
+    {
+        writeSettings(json{{"scrollbarBol", true}});
+        kv::Wnd* w = startAt("linux", 1280, 720).questsmc;
+        w->on();
+        frames(1);
+        return w;
+    }
 
     std::vector<kv::Wnd*> openWindows()
     {
@@ -41,15 +54,6 @@ public:
         touch(kv::TouchPhase::ended, c.x, c.y);
     }
 
-    // A scroll list of the window whose content is h tall.
-    std::shared_ptr<kv::ScrollList> listOf(kv::Wnd* w, double h)
-    {
-        auto l = w->addScrollableGroup();
-        auto r = kv::Rect::make(50, h);
-        r->y = h / 2;
-        l->group->insert(r);
-        return l;
-    }
 
     static std::string imageName(const std::shared_ptr<kv::DisplayObject>& slot)
     {
@@ -303,12 +307,8 @@ TEST_F(WndTest, ScrollbarOnlyWithTheSettingAndAList)
 
 TEST_F(WndTest, ThumbStandsAtTheTopOfAListThatCannotScroll)
 {
-    writeSettings(json{{"scrollbarBol", true}});
-    kv::Game& g = startAt("linux", 1280, 720);
-    kv::Wnd* w = g.questsmc;
-    w->on();
-    frames(1);
-    const kv::Layout& L = g.layout;
+    kv::Wnd* w = scrollbarWindow();
+    const kv::Layout& L = game().layout;
     double sw = 40 * L.scale;
     double top = L.wndTitleY + L.wndTitleD + sw / 2;
     double B = w->wndBgH();
@@ -331,12 +331,8 @@ TEST_F(WndTest, ThumbStandsAtTheTopOfAListThatCannotScroll)
 
 TEST_F(WndTest, DraggingTheThumbPastTheTrackStopsAtItsEnd)
 {
-    writeSettings(json{{"scrollbarBol", true}});
-    kv::Game& g = startAt("linux", 1280, 720);
-    kv::Wnd* w = g.questsmc;
-    w->on();
-    frames(1);
-    const kv::Layout& L = g.layout;
+    kv::Wnd* w = scrollbarWindow();
+    const kv::Layout& L = game().layout;
     double sw = 40 * L.scale;
     double start = L.wndTitleY + L.wndTitleD + sw / 2;
     auto l = listOf(w, w->wndBgH() + 1000 * L.scale);
@@ -346,7 +342,7 @@ TEST_F(WndTest, DraggingTheThumbPastTheTrackStopsAtItsEnd)
     kv::Point c = thumb->localToContent(0, 0);
 
     touch(kv::TouchPhase::began, c.x, c.y);
-    ASSERT_TRUE(g.injectScrGUI->dragged());
+    ASSERT_TRUE(game().injectScrGUI->dragged());
     // Half-way down the track: the list follows to half its range.
     double half = (w->wndScrollH() - sw) / 2;
     touch(kv::TouchPhase::moved, c.x + 30, c.y + half);
@@ -355,8 +351,8 @@ TEST_F(WndTest, DraggingTheThumbPastTheTrackStopsAtItsEnd)
     // Far past the end: the thumb stops there and the drag ends.
     touch(kv::TouchPhase::moved, c.x, c.y + 5000);
     EXPECT_DOUBLE_EQ(thumb->y, std::round(start + w->wndScrollH() - sw));
-    EXPECT_FALSE(g.injectScrGUI->dragged());
-    EXPECT_FALSE(g.injectScrGUI->touchLive());
+    EXPECT_FALSE(game().injectScrGUI->dragged());
+    EXPECT_FALSE(game().injectScrGUI->touchLive());
     double y = thumb->y;
     touch(kv::TouchPhase::moved, c.x, c.y);
     touch(kv::TouchPhase::ended, c.x, c.y);
