@@ -270,7 +270,7 @@ void Game::tick()
         if (!js::has(*save, "party_speed")) (*save)["party_speed"] = 1;
         json& quest = quests[bar.quest];
         if (auto time = js::optNum(quest, "time"))
-            if (auto p = progress(*save, *time, seconds)) storeNum(quest["p"], *p);
+            if (auto p = progress(*save, *time, seconds)) storeNum(quest, "p", *p);
         bar.refresh(dtime);
     }
 
@@ -290,7 +290,7 @@ void Game::tick()
         auto row = expeditionRows.find(key);
         if (row == expeditionRows.end() || !row->second) continue;
         if (auto time = js::optNum(rec, "time"))
-            if (auto p = progress(rec, *time, seconds)) storeNum(rec["p"], *p);
+            if (auto p = progress(rec, *time, seconds)) storeNum(rec, "p", *p);
         row->second->refresh(dtime);
     }
 
@@ -344,9 +344,11 @@ void Game::turnButtons()
 void Game::heal()
 {
     double now = getSeconds();
+    // A clock that gives no finite time heals nothing and stamps nothing.
+    if (!std::isfinite(now)) return;
     auto regen = js::optNum(login, "regen");
     if (!regen) {
-        storeNum(login["regen"], now);
+        storeNum(login, "regen", now);
         return;
     }
     double d = now - *regen;
@@ -359,12 +361,12 @@ void Game::heal()
             auto hp = js::optNum(hero, "hp");
             auto hpmax = js::optNum(hero, "hpmax");
             if (!hp || !hpmax || *hp >= *hpmax) continue;
-            storeNum(hero["hp"], *hp + d / 4);
+            storeNum(hero, "hp", *hp + d / 4);
             healed = true;
         }
     }
     if (healed && roosmc && roosmc->refresh) roosmc->refresh();
-    storeNum(login["regen"], now);
+    storeNum(login, "regen", now);
 }
 
 void Game::cloudAutosave()

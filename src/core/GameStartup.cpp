@@ -117,7 +117,8 @@ void Game::createSoundsAndPointer()
     trace("sounds, pointer layer, column manager");
     audio = Audio::create(files_, options_.headless);
     ostrelSoundsIns = std::make_unique<OstrelSounds>(*audio, files_, random_,
-                                                     [this](const std::string& s) { print(s); });
+                                                     [this](const std::string& s) { print(s); },
+                                                     [this] { return getSeconds(); });
     // Pointer layer first: it sees every touch before the list scrolling does.
     injectScrGUI = std::make_unique<InjectScrGUI>(*this);
     injectScrGUI->inject(mainGroup.view, buttons);

@@ -46,7 +46,7 @@ void ServerTime::refresh()
     double now = game_.getSeconds();
     auto stamp = js::optNum(game_.login, "ordinalDateSeconds");
     if (stamp && now - *stamp <= 100) return;
-    storeNum(game_.login["ordinalDateSeconds"], now);
+    storeNum(game_.login, "ordinalDateSeconds", now);
     HttpRequest req;
     req.url = requestUrl(now);
     ++sent_;

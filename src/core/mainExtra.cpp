@@ -222,12 +222,20 @@ std::vector<json*> resortEx(json& map, const std::string& attr, bool all)
     return out;
 }
 
-void storeNum(json& slot, double v)
+bool storeNum(json& slot, double v)
 {
-    if (std::isfinite(v) && v == std::floor(v) && std::fabs(v) < 9007199254740992.0)
+    if (!std::isfinite(v)) return false;
+    if (v == std::floor(v) && std::fabs(v) < 9007199254740992.0)
         slot = static_cast<long long>(v);
     else
         slot = v;
+    return true;
+}
+
+bool storeNum(json& rec, const std::string& key, double v)
+{
+    if (!std::isfinite(v) || !rec.is_object()) return false;
+    return storeNum(rec[key], v);
 }
 
 namespace ostrel {
@@ -235,9 +243,8 @@ namespace ostrel {
 void addVal(json& rec, const std::string& key, double n)
 {
     if (!rec.is_object()) return;
-    json& slot = rec[key];
-    auto cur = js::asNum(slot);
-    storeNum(slot, cur ? *cur + n : n);
+    auto cur = js::optNum(rec, key);
+    storeNum(rec, key, cur ? *cur + n : n);
 }
 
 std::string getPrettyNumber(double n)
