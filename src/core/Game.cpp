@@ -45,7 +45,8 @@ fs::path Game::defaultDocumentsDir()
     fs::path base;
     if (xdg && *xdg && fs::path(xdg).is_absolute()) base = xdg;
     else if (const char* home = std::getenv("HOME"); home && *home) base = fs::path(home) / ".local/share";
-    else base = fs::temp_directory_path();
+    // A fixed name in a shared folder would let anyone else plant or read the player's saves.
+    else return {};
     return base / "kavor-vensik";
 }
 
@@ -76,8 +77,15 @@ Game::Game(GameOptions options)
         for (const auto& t : BuildSwitches::knownTargets()) known += (known.empty() ? "" : ", ") + t;
         throw std::invalid_argument("unknown target \"" + options_.target + "\" (known: " + known + ")");
     }
+    if (files_.documentsDir().empty())
+        throw std::invalid_argument("no documents folder: neither XDG_DATA_HOME nor HOME is set; "
+                                    "name one with --documents DIR");
     std::error_code ec;
     fs::create_directories(files_.documentsDir(), ec);
+    auto perms = fs::status(files_.documentsDir(), ec).permissions();
+    if (!ec && (perms & fs::perms::others_write) != fs::perms::none)
+        print("warning: the documents folder " + files_.documentsDir().string() +
+              " is writable by other users, who could change or replace the saves in it");
 
     http_ = std::make_unique<Http>();
     stage_ = std::make_unique<Stage>(options_.width, options_.height);

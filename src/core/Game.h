@@ -92,12 +92,14 @@ struct GameOptions {
 
 class Game {
 public:
-    // Throws std::invalid_argument for a target name the game does not know.
+    // Throws std::invalid_argument for a target name the game does not know, and when there is
+    // no documents folder (none given and none in the environment).
     explicit Game(GameOptions options);
     ~Game();
     Game(const Game&) = delete;
     Game& operator=(const Game&) = delete;
 
+    // Empty when neither XDG_DATA_HOME nor HOME is set.
     static std::filesystem::path defaultDocumentsDir();
 
     // ---- Life cycle -------------------------------------------------------------------------
