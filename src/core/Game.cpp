@@ -124,8 +124,10 @@ Game::~Game()
 
 void Game::print(const std::string& line) const
 {
-    if (options_.console) options_.console(line);
-    else std::cout << line << std::endl;
+    // Lines carry names and ids from the save: nothing in them may act on the terminal.
+    std::string safe = consoleSafe(line);
+    if (options_.console) options_.console(safe);
+    else std::cout << safe << std::endl;
 }
 
 double Game::getSeconds() const
@@ -187,6 +189,11 @@ void Game::onInput(const InputEvent& e)
     if (auto* r = std::get_if<ResizeEvent>(&e)) {
         stage_->setContentSize(r->width, r->height);
         if (resizeRegistered_) resizeHandler();
+        return;
+    }
+    // The loading cover lies over everything: what it covers gets nothing while it is up.
+    if (ostrelLoading && ostrelLoading->coversInput()) {
+        ostrelLoading->onInput(e);
         return;
     }
     for (size_t i = 0; i < inputListeners.size(); ++i) {

@@ -135,7 +135,10 @@ void MainColumns::resizeHandler()
                 if (w->refresh) w->refresh();
             } else {
                 w->off();
+                w->markStale();
             }
+        } else {
+            w->markStale();
         }
         if (clearWndNotification) clearWndNotification(*w);
         w->resizeMask();
@@ -341,19 +344,25 @@ void MainColumns::setCloseMe(const std::shared_ptr<DisplayObject>& overlay, std:
     if (overlay && closeMe) closeMes_.emplace_back(overlay, std::move(closeMe));
 }
 
+bool MainColumns::closeOverlay()
+{
+    auto overlay = game_.mainGroup.wnd.lock();
+    if (!overlay) return false;
+    for (auto& [weak, closeMe] : closeMes_) {
+        if (weak.lock() == overlay) {
+            auto fn = closeMe;
+            fn();
+            return true;
+        }
+    }
+    return false;
+}
+
 void MainColumns::closeOneWnd(double x, double y)
 {
     Game& g = game_;
     if (g.kavor.updateNotifications) g.kavor.updateNotifications();
-    if (auto overlay = g.mainGroup.wnd.lock()) {
-        for (auto& [weak, closeMe] : closeMes_) {
-            if (weak.lock() == overlay) {
-                auto fn = closeMe;
-                fn();
-                return;
-            }
-        }
-    }
+    if (closeOverlay()) return;
     if (bankShown()) {
         hideBank();
         return;

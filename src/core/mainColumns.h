@@ -70,6 +70,8 @@ public:
     // The modal overlay's close operation: closeOneWnd runs it while `wnd` of `mainGroup` names
     // that overlay. The modal box registers it when it opens.
     void setCloseMe(const std::shared_ptr<DisplayObject>& overlay, std::function<void()> closeMe);
+    // Runs the close operation of the overlay `wnd` names, when it has one; true when it ran.
+    bool closeOverlay();
 
     // ---- Listeners ----------------------------------------------------------------------------------
     // The touch listener of the background (after the pointer layer): list scrolling and the

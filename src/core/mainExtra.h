@@ -16,6 +16,11 @@ namespace kv {
 
 class Text;
 
+// A line as it may reach a terminal: control characters (C0 but the tab, DEL, and C1 in UTF-8)
+// shown as \xNN, so that a name or id from a save cannot move the cursor, retitle the window or
+// forge a second line.
+std::string consoleSafe(std::string_view line);
+
 // Where loadFile reads from.
 enum class Folder { Documents, Resources };
 

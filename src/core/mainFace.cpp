@@ -272,17 +272,11 @@ void MainFace::relight(BotItem& item)
 void MainFace::press(BotItem& item)
 {
     Game& g = game_;
+    // An open modal box closes first, for a locked building too: its info box must not stack.
+    if (g.columns) g.columns->closeOverlay();
     if (!unlocked(item.tag)) {
         if (showLockedInfo) showLockedInfo(item.tag);
         return;
-    }
-    // An open modal box closes first.
-    if (auto overlay = g.mainGroup.wnd.lock(); overlay && g.modalBox) {
-        for (auto& box : g.modalBox->openBoxes())
-            if (box->view == overlay) {
-                box->closeMe();
-                break;
-            }
     }
     closeHangs();
     if (item.wnd) item.wnd->switch_();

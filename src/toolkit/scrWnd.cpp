@@ -94,9 +94,6 @@ Wnd::Wnd(Game& game, std::string name) : game_(game), name_(std::move(name)), gr
         addBG();
         addX();
     };
-    onHandler = [this](const json&) {
-        if (refresh) refresh();
-    };
 }
 
 Wnd::~Wnd()
@@ -138,6 +135,8 @@ void Wnd::on(const json& prm)
         setVisible(true);
         _timeOpened = game_.getTimer();
         if (onHandler) onHandler(prm);
+        else if (stale_ && refresh) refresh();
+        stale_ = false;
     }
     if (game_.refreshBotmc) game_.refreshBotmc();
 }

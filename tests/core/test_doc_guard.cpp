@@ -217,3 +217,20 @@ TEST_F(DocGuard, AClockWithoutAFiniteTimeNeverPutsNullIntoTheSave)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(DocGuard, NamesFromTheSaveReachTheConsoleEscaped)
+{
+    auto& g = startGame();
+    console.clear();
+    g.addMat("gold\x1b[2J\nforged line", NAN);
+    ASSERT_FALSE(console.empty());
+    for (const auto& line : console) {
+        EXPECT_EQ(line.find('\x1b'), std::string::npos) << line;
+        EXPECT_EQ(line.find('\n'), std::string::npos) << line;
+    }
+    EXPECT_TRUE(consoleHas("gold\\x1b[2J\\x0aforged line"));
+}
+
+} // namespace
