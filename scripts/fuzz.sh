@@ -24,6 +24,6 @@ for t in "${targets[@]}"; do
   echo "fuzz: $t for ${SECONDS_EACH}s"
   SDL_AUDIODRIVER=dummy SDL_VIDEODRIVER=dummy ASAN_OPTIONS=detect_leaks=0 \
     "$DIR/tests/fuzz/$t" -max_total_time="$SECONDS_EACH" -max_len=65536 -timeout=20 -rss_limit_mb=3072 \
-    -print_final_stats=1 "$corpus" $( [ -d "$seeds" ] && echo "$seeds" ) 2>&1 | tail -n 12
+    -print_final_stats=1 -artifact_prefix="$DIR/" "$corpus" $( [ -d "$seeds" ] && echo "$seeds" ) 2>&1 | tail -n 12
   # A crash leaves its input beside the corpus and fails the run (pipefail).
 done

@@ -115,7 +115,7 @@ void Game::createToastsAndButtons()
 void Game::createSoundsAndPointer()
 {
     trace("sounds, pointer layer, column manager");
-    audio = Audio::create(files_, options_.headless);
+    audio = Audio::create(files_, options_.headless, [this](const std::string& s) { print(s); });
     ostrelSoundsIns = std::make_unique<OstrelSounds>(*audio, files_, random_,
                                                      [this](const std::string& s) { print(s); },
                                                      [this] { return getSeconds(); });

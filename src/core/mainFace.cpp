@@ -99,8 +99,8 @@ void MainFace::buildTopBar()
         }
         b.text = g.makeText(label, 20 * s);
         b.text->anchorX = 1;
-        // 3 x scale inside the frame's border, so the text never runs onto it.
-        b.text->x = w / 2 - b.frame->bw - 3 * s;
+        // Mirrors the icon: 3 x scale in from the box's right edge.
+        b.text->x = w / 2 - 3 * s;
         b.view->insert(b.text);
         g.ostrel.addOutline(b.text);
         if (id == "money") {

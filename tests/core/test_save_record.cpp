@@ -300,3 +300,18 @@ TEST_F(SaveRecord, PerOrientationSettings)
 }
 
 } // namespace
+
+TEST_F(SaveRecord, UnlockDefaultsStoredAsFalseAreTrueAgainAtStart)
+{
+    json unlocks = {{"castle", false}, {"merc_gnom", false}, {"item_7", 3}};
+    for (const char* k : {"barrack", "dress", "tavern", "quests", "options", "quests_Quest 1", "merc_warrior"})
+        unlocks[k] = false;
+    writeSave({{"version", "0.895"}, {"unlocks", unlocks}});
+    auto& g = startGame();
+    const json& u = g.login["unlocks"];
+    for (const char* k : {"barrack", "dress", "tavern", "quests", "options", "quests_Quest 1", "merc_warrior", "merc_gnom"})
+        EXPECT_EQ(u[k], true) << k;
+    // Keys that are no default keep what the player earned.
+    EXPECT_EQ(u["castle"], false);
+    EXPECT_EQ(u["item_7"], 3);
+}
