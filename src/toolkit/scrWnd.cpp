@@ -308,6 +308,19 @@ std::shared_ptr<ScrollList> Wnd::addScrollableGroup()
     return l;
 }
 
+namespace {
+// The clip picture "masks/rect100.png" is 100 x 123; its clear part starts at row 5.
+constexpr double kMaskRows = 123, kMaskClearTop = 5;
+} // namespace
+
+double Wnd::listTop() const
+{
+    const Layout& L = game_.layout;
+    const double h = wndBgH();
+    const double top = L.wndTitleY - 1 * L.scale; // the body's top edge, as resizeMask centres it
+    return clip_->mask() ? top + kMaskClearTop * h / kMaskRows : top;
+}
+
 void Wnd::resizeMask()
 {
     const Layout& L = game_.layout;

@@ -183,6 +183,9 @@ public:
     std::shared_ptr<NativeText> newNativeText(double x, double y, double w, double h,
                                               std::function<void(const std::string&)> callback);
 
+    // Where the clip starts to show content (in the window's own coordinates): the mask picture
+    // hides a band under the title row that grows with the body's height.
+    double listTop() const;
     // Body height: _H - wndTitleY - 72 x scaleS; scroll track height below the title gap.
     double wndBgH() const;
     double wndScrollH() const;
