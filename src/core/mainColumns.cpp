@@ -165,6 +165,7 @@ void MainColumns::resizeHandler()
         mainRc->alpha = 0.8;
     }
 
+    if (g.modalBox) g.modalBox->relayout();
     if (redrawTutorial) redrawTutorial();
     if (redrawHints) redrawHints();
 }
