@@ -334,3 +334,41 @@ TEST(DrawList, LeavesOutWhatCannotShowAndNeedsNoRenderer)
     EXPECT_EQ(list.cmds[0].icount, 6);  // two triangles
     EXPECT_EQ(list.clips.size(), 1u);
 }
+
+TEST_F(RenderFixture, AFrameThatWouldLookTheSameIsNotDrawnAgain)
+{
+    auto fonts = std::make_shared<FontTable>();
+    auto r = rect(50, 50, 20, 20, Color{1, 0, 0, 1});
+    auto img = Image::make(store.load("image/halves.png"));
+    img->setPosition(120, 80);
+    root()->insert(img);
+    auto t = Text::make(fonts, "Idle", "sans", 20);
+    t->setPosition(100, 120);
+    root()->insert(t);
+    EXPECT_TRUE(renderer->drawIfChanged(stage));
+    EXPECT_FALSE(renderer->drawIfChanged(stage)) << "nothing changed";
+    EXPECT_EQ(renderer->skippedFrames(), 1u);
+
+    // Every kind of change draws again, once.
+    const std::pair<const char*, std::function<void()>> changes[] = {
+        {"a moved shape", [&] { r->x += 1; }},
+        {"a new colour", [&] { r->fill = Color{0, 1, 0, 1}; }},
+        {"a fading picture", [&] { img->alpha = 0.5; }},
+        {"another part of the picture", [&] { img->srcX = 2, img->srcW = 5, img->srcH = 10; }},
+        {"a picture redrawn in place", [&] { img->data()->changed(); }},
+        {"a new text of the same length", [&] { t->setText("Busy"); }},
+        {"a hidden object", [&] { r->isVisible = false; }},
+        {"the background", [&] { stage.background = Color{0.2f, 0.2f, 0.2f, 1}; }},
+        {"a window expose", [&] { renderer->invalidate(); }},
+        {"a plain draw in between", [&] { renderer->draw(stage); }},
+    };
+    for (const auto& [what, change] : changes) {
+        change();
+        EXPECT_TRUE(renderer->drawIfChanged(stage)) << what;
+        EXPECT_FALSE(renderer->drawIfChanged(stage)) << what << ", twice";
+    }
+    // What was skipped is what shows.
+    shot = renderer->readPixels();
+    ASSERT_TRUE(shot);
+    EXPECT_EQ(at(10, 10).r, 51);
+}

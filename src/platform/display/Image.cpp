@@ -1,5 +1,7 @@
 #include "platform/display/Image.h"
 
+#include <atomic>
+
 #include <SDL.h>
 #include <SDL_image.h>
 
@@ -12,7 +14,18 @@ namespace kv {
 
 // ---- ImageData -----------------------------------------------------------------------------
 
-ImageData::ImageData(SDL_Surface* s, std::string name) : surface_(s), w_(s->w), h_(s->h), name_(std::move(name)) {}
+namespace {
+std::atomic<uint64_t> nextContentVersion{1};
+} // namespace
+
+ImageData::ImageData(SDL_Surface* s, std::string name)
+    : surface_(s), version_(nextContentVersion++), w_(s->w), h_(s->h), name_(std::move(name)) {}
+
+void ImageData::changed()
+{
+    version_ = nextContentVersion++;
+    opaque_.reset();
+}
 
 ImageData::~ImageData()
 {

@@ -36,10 +36,15 @@ public:
     // Pixel box of the "on" area: pixels that are opaque (alpha >= 128) and light (a channel
     // >= 128), so a white-on-black mask and a shape on a transparent ground both work.
     Bounds opaqueArea() const;
+    // Names what the pixels hold now, unique across all images of the run: code that draws into
+    // the surface in place calls changed(), so that a screen showing it is drawn again.
+    uint64_t contentVersion() const { return version_; }
+    void changed();
 
 private:
     ImageData(SDL_Surface* s, std::string name);
     SDL_Surface* surface_;
+    uint64_t version_;
     int w_, h_;
     std::string name_;
     mutable std::optional<Bounds> opaque_;

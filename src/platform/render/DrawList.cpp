@@ -1,5 +1,7 @@
 #include "platform/render/DrawList.h"
 
+#include <cstring>
+
 #include <algorithm>
 #include <cmath>
 
@@ -150,6 +152,7 @@ struct Builder {
             c.l = float(b.xMin), c.t = float(b.yMin), c.w = float(b.width()), c.h = float(b.height());
             c.src = {im.srcX, im.srcY, im.srcW, im.srcH};
             c.image = im.data().get();
+            c.content = im.data()->contentVersion();
             c.filter = im.filter();
             textured(c, m, alpha, o, box);
             break;
@@ -168,6 +171,7 @@ struct Builder {
             c.src = {int(std::lround(f.x * px)), int(std::lround(f.y * py)), int(std::lround(f.width * px)),
                      int(std::lround(f.height * py))};
             c.image = sheet->image().get();
+            c.content = sheet->image()->contentVersion();
             c.filter = sheet->filter();
             textured(c, m, alpha, o, box);
             break;
@@ -185,6 +189,7 @@ struct Builder {
             c.l = float(b.xMin), c.t = float(b.yMin), c.w = float(tw), c.h = float(th);
             c.src = {0, 0, tw, th};
             c.text = &lay;
+            c.content = lay.serial;
             c.filter = Filter::Linear;
             if (std::all_of(lay.lines.begin(), lay.lines.end(), [](auto& s) { return s.empty(); })) return;
             textured(c, m, alpha, o, box);
@@ -202,6 +207,40 @@ void buildDrawList(const Stage& stage, DrawList& out)
     Builder b{out, {}, {}};
     Bounds screen{0, 0, stage.contentWidth(), stage.contentHeight()};
     b.walk(*stage.root(), Affine{}, 1.0, -1, screen);
+}
+
+} // namespace kv
+
+namespace kv {
+
+namespace {
+
+bool sameCmd(const DrawCmd& a, const DrawCmd& b)
+{
+    return a.type == b.type && a.clip == b.clip && a.m.a == b.m.a && a.m.b == b.m.b && a.m.c == b.m.c &&
+           a.m.d == b.m.d && a.m.tx == b.m.tx && a.m.ty == b.m.ty && a.l == b.l && a.t == b.t && a.w == b.w &&
+           a.h == b.h && a.src.x == b.src.x && a.src.y == b.src.y && a.src.w == b.src.w && a.src.h == b.src.h &&
+           a.content == b.content && a.filter == b.filter && a.effect == b.effect && a.color.r == b.color.r &&
+           a.color.g == b.color.g && a.color.b == b.color.b && a.color.a == b.color.a && a.vfirst == b.vfirst &&
+           a.vcount == b.vcount && a.ifirst == b.ifirst && a.icount == b.icount;
+}
+
+template <class T>
+bool sameBytes(const std::vector<T>& a, const std::vector<T>& b)
+{
+    return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(T)) == 0);
+}
+
+} // namespace
+
+bool sameDrawing(const DrawList& a, const DrawList& b)
+{
+    if (a.cmds.size() != b.cmds.size() || !sameBytes(a.verts, b.verts) || !sameBytes(a.indices, b.indices) ||
+        !sameBytes(a.clips, b.clips))
+        return false;
+    for (size_t i = 0; i < a.cmds.size(); ++i)
+        if (!sameCmd(a.cmds[i], b.cmds[i])) return false;
+    return true;
 }
 
 } // namespace kv

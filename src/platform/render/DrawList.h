@@ -24,6 +24,7 @@ struct DrawCmd {
     SDL_Rect src{0, 0, 0, 0};
     const ImageData* image = nullptr;
     const TextLayout* text = nullptr;
+    uint64_t content = 0; // the image's content version or the text layout's serial
     Filter filter{};
     FillEffect effect;
     SDL_Color color{255, 255, 255, 255}; // fill colour times alpha
@@ -49,5 +50,9 @@ struct DrawList {
 // down, clips intersected, objects wholly outside the screen or their clip left out, shapes
 // turned into triangles, effects on shapes applied to their colours. Rasterises nothing.
 void buildDrawList(const Stage& stage, DrawList& out);
+
+// True when the two lists draw the same pixels: the same commands with the same pictures and
+// texts (by content, not by address), vertices, indices and clips.
+bool sameDrawing(const DrawList& a, const DrawList& b);
 
 } // namespace kv

@@ -215,6 +215,7 @@ void Renderer::drawTextured(SDL_Texture* tex, int texW, int texH, const DrawCmd&
 
 void Renderer::draw(const Stage& stage)
 {
+    dirty_ = true; // what drawIfChanged showed last is no longer on the target
     buildDrawList(stage, list_);
     if (window_ && stage.contentWidth() > 0 && stage.contentHeight() > 0) {
         int w = 0, h = 0;
@@ -222,6 +223,31 @@ void Renderer::draw(const Stage& stage)
         SDL_RenderSetScale(r_, float(w / stage.contentWidth()), float(h / stage.contentHeight()));
     }
     execute(list_, stage.background);
+}
+
+bool Renderer::drawIfChanged(const Stage& stage)
+{
+    buildDrawList(stage, list_);
+    int w = 0, h = 0;
+    if (window_) SDL_GetRendererOutputSize(r_, &w, &h);
+    else w = width(), h = height();
+    const Color& bg = stage.background;
+    bool same = !dirty_ && w == shownW_ && h == shownH_ && bg.r == shownClear_.r && bg.g == shownClear_.g &&
+                bg.b == shownClear_.b && bg.a == shownClear_.a && sameDrawing(list_, shown_);
+    if (same) {
+        ++skipped_;
+        frame_ = {};
+        return false;
+    }
+    if (window_ && stage.contentWidth() > 0 && stage.contentHeight() > 0)
+        SDL_RenderSetScale(r_, float(w / stage.contentWidth()), float(h / stage.contentHeight()));
+    execute(list_, bg);
+    std::swap(list_, shown_);
+    dirty_ = false;
+    shownW_ = w;
+    shownH_ = h;
+    shownClear_ = bg;
+    return true;
 }
 
 void Renderer::execute(const DrawList& list, Color clear)
