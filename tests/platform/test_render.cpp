@@ -372,3 +372,31 @@ TEST_F(RenderFixture, AFrameThatWouldLookTheSameIsNotDrawnAgain)
     ASSERT_TRUE(shot);
     EXPECT_EQ(at(10, 10).r, 51);
 }
+
+TEST(DrawList, ColoursRoundToTheNearestStepAndOddValuesStayInRange)
+{
+    struct Case {
+        float value;
+        double alpha;
+        Uint8 channel, alphaOut;
+    } cases[] = {
+        {0, 1, 0, 255}, {1, 1, 255, 255}, {0.5f, 1, 128, 255}, {0.2f, 0.5, 51, 128},
+        {-1, 1, 0, 255}, {2, 1, 255, 255}, {NAN, 1, 0, 255}, {1, 0.001, 255, 0},
+    };
+    for (const auto& c : cases) {
+        Stage stage(100, 100);
+        auto r = Rect::make(50, 50, 10, 10);
+        r->fill = Color{c.value, c.value, c.value, 1};
+        r->alpha = c.alpha;
+        stage.root()->insert(r);
+        DrawList list;
+        buildDrawList(stage, list);
+        if (c.alphaOut == 0) {
+            EXPECT_TRUE(list.verts.empty()) << c.value << " " << c.alpha;
+            continue;
+        }
+        ASSERT_FALSE(list.verts.empty()) << c.value;
+        EXPECT_EQ(list.verts[0].color.r, c.channel) << c.value;
+        EXPECT_EQ(list.verts[0].color.a, c.alphaOut) << c.alpha;
+    }
+}

@@ -76,6 +76,11 @@ public:
     // Tree.
     std::shared_ptr<Group> parent() const { return parent_.lock(); }
     bool isRemoved() const { return removed_; }
+    // Grows whenever a child joins or leaves this object's subtree, or a text in it is laid out
+    // anew: caches of what a subtree measures (a list's height) compare it.
+    uint64_t treeVersion() const { return treeVersion_; }
+    // This object and every ancestor count a change.
+    void treeChanged();
     void removeSelf();
     void toFront(); // on top of its siblings
     void toBack();  // below its siblings
@@ -112,6 +117,7 @@ private:
     friend class Group;
     std::weak_ptr<Group> parent_;
     bool removed_ = false;
+    uint64_t treeVersion_ = 0;
     FillEffect effect_;
 };
 

@@ -269,6 +269,7 @@ void Text::relayout()
     auto l = fonts_->layout(font_, size_, text_, wrap_, align_);
     l->fonts = fonts_;
     layout_ = std::move(l);
+    treeChanged();
 }
 
 void Text::setText(std::string t)

@@ -13,10 +13,17 @@ namespace kv {
 
 namespace {
 
+// Rounded inline (half up; the value is never negative here): the library call cost a fifth of
+// the draw-list build. Anything that is not a number in 0 to 1 (NaN included) counts as 0 or 1.
+inline Uint8 channel(double v)
+{
+    v = v > 0 ? (v < 1 ? v : 1) : 0;
+    return Uint8(v * 255.0 + 0.5);
+}
+
 SDL_Color toSdl(Color c, double alpha)
 {
-    auto u = [](double v) { return Uint8(std::lround(std::clamp(v, 0.0, 1.0) * 255.0)); };
-    return {u(c.r), u(c.g), u(c.b), u(c.a * alpha)};
+    return {channel(c.r), channel(c.g), channel(c.b), channel(c.a * alpha)};
 }
 
 struct Builder {
