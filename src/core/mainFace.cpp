@@ -461,6 +461,8 @@ void MainFace::createBackground()
     mainRc->setFillColor(60 / 255.f, 60 / 255.f, 60 / 255.f, 1);
     mainRc->alpha = 0.8;
     mainRc->setPosition(L.W / 2, L.H / 2);
+    // The background and its shade never move: the renderer keeps them as one picture.
+    mainRc->cacheLayer = true;
     g.stage().root()->insert(0, mainRc);
     const json* id = js::get(g.login, "bg_id");
     std::string bgId = "1";
@@ -480,6 +482,7 @@ void MainFace::setBackground(const std::string& bgId)
     if (mainBG) mainBG->removeSelf();
     mainBG = img;
     mainBG->name = "mainBG";
+    mainBG->cacheLayer = true;
     const Layout& L = g.layout;
     double sc = 1.5;
     if (mainBG->width() > 0 && mainBG->height() > 0 && g.started())

@@ -400,3 +400,46 @@ TEST(DrawList, ColoursRoundToTheNearestStepAndOddValuesStayInRange)
         EXPECT_EQ(list.verts[0].color.a, c.alphaOut) << c.alpha;
     }
 }
+
+TEST_F(RenderFixture, StillLayersAreDrawnOnceAndLookAsIfDrawnStraight)
+{
+    auto bg = Image::make(store.load("image/halves.png"));
+    bg->setPosition(100, 75);
+    bg->setScale(10, 15);
+    auto shade = rect(100, 75, 200, 150, Color{0.2f, 0.2f, 0.2f, 1});
+    shade->alpha = 0.8;
+    root()->insert(0, bg);
+    auto mover = rect(20, 20, 10, 10, Color{0, 1, 0, 1});
+    auto straight = [&] {
+        // The same scene drawn without the layer, by a renderer of its own.
+        auto plain = Renderer::offscreen(200, 150);
+        bg->cacheLayer = shade->cacheLayer = false;
+        plain->draw(stage);
+        bg->cacheLayer = shade->cacheLayer = true;
+        return plain->readPixels();
+    };
+    bg->cacheLayer = shade->cacheLayer = true;
+    for (int frame = 0; frame < 4; ++frame) {
+        mover->x = 20 + 30 * frame;
+        draw();
+        EXPECT_EQ(renderer->frameStats().layerRedraws, frame == 0 ? 1 : 0) << frame;
+        SDL_Surface* want = straight();
+        int worst = 0;
+        for (int y = 0; y < 150; y += 3)
+            for (int x = 0; x < 200; x += 3) {
+                Rgba a = at(x, y), b = kvtest::pixelAt(want, x, y);
+                worst = std::max({worst, std::abs(a.r - b.r), std::abs(a.g - b.g), std::abs(a.b - b.b)});
+            }
+        SDL_FreeSurface(want);
+        EXPECT_LE(worst, 2) << frame;
+    }
+    // A change inside the layer draws it afresh, once.
+    shade->alpha = 0.5;
+    draw();
+    EXPECT_EQ(renderer->frameStats().layerRedraws, 1);
+    draw();
+    EXPECT_EQ(renderer->frameStats().layerRedraws, 0);
+    ASSERT_TRUE(renderer->resizeOffscreen(200, 150));
+    draw();
+    EXPECT_EQ(renderer->frameStats().layerRedraws, 1);
+}

@@ -46,6 +46,10 @@ public:
     double xScale = 1, yScale = 1; // -1 mirrors
     double alpha = 1;
     bool isVisible = true;
+    // Drawn, with what it holds and the marked objects right before it in paint order, into one
+    // screen-sized texture that is copied while they stay the same: for large still pictures
+    // (the background and its shade), so a frame pays one copy instead of their blending.
+    bool cacheLayer = false;
     double anchorX = 0.5, anchorY = 0.5;
     std::string name; // free tag for lookups and debugging
 

@@ -17,6 +17,7 @@ struct RenderStats {
     int textRasterisations = 0; // texts turned into pixels
     int commands = 0;           // draw commands executed
     int drawCalls = 0;          // SDL drawing calls
+    int layerRedraws = 0;       // cached layers drawn afresh into their textures
 };
 
 // Draws a stage with SDL2: into a window (accelerated renderer, software as fall-back) or onto
@@ -90,6 +91,15 @@ private:
     Tex* textTexture(const DrawCmd& c);
     SDL_Texture* upload(SDL_Surface* s, const FillEffect& e, Filter f);
     void drawTextured(SDL_Texture* tex, int texW, int texH, const DrawCmd& c);
+    void runCmds(const DrawList& list);
+    void drawLayer(const DrawList& layer, size_t index);
+    struct LayerTex {
+        SDL_Texture* tex = nullptr;
+        int w = 0, h = 0;
+        float sx = 1, sy = 1;
+        DrawList shown;
+    };
+    std::vector<LayerTex> layers_;
     void purge();
 
     SDL_Renderer* r_ = nullptr;
