@@ -15,6 +15,7 @@ void Game::start()
 {
     if (startedUp_) return;
     startedUp_ = true;
+    face.prefetchBackground();             // decoded meanwhile, on a worker thread
     hideStatusBar();                       // 1
     load_mainExtra();                      // 2
     load_mainSettings();                   // 3
