@@ -275,9 +275,13 @@ void ScrBarrack::buildPreview()
     if (!list) return;
     const double n = static_cast<double>(list->size());
     const double listW = g.rows.rowW();
+    // 44 apart, closer when a narrow column would put the faces over the plus.
+    double step = 44 * s;
+    const double room = listW / 2 - 30 * s - (-listW / 2 + 30 * s + 34 * s);
+    if (n > 1 && step * (n - 1) > room) step = std::max(0.0, room / (n - 1));
     for (size_t i = 0; i < list->size(); ++i) {
         const json& offer = (*list)[i];
-        const double x = listW / 2 - 44 * s * (n - static_cast<double>(i + 1)) - 30 * s;
+        const double x = listW / 2 - step * (n - static_cast<double>(i + 1)) - 30 * s;
         auto cell = newGroup(preview_);
         cell->name = "offer";
         cell->setPosition(x, 0);
@@ -388,13 +392,12 @@ void ScrBarrack::buildHeroRow(json& hero, double y)
         auto b = newGroup(row);
         b->name = name;
         b->setPosition(x0 + bw * (slot + 0.5), by);
-        if (auto bg = g.ostrel.pixelImage("image/gui/kv_2_f.png")) {
-            bg->setWidth(bw - 2 * s);
-            bg->setHeight(bh);
-            b->insert(bg);
-        }
+        g.ostrel.add_bg(b, "kv_2", bw - 2 * s, bh, true);
         if (auto ic = g.ostrel.pixelImage(icon)) {
-            ic->setScale(s / 2, s / 2);
+            // Half size, but never smaller than the button's inner height allows.
+            double k = s / 2;
+            if (ic->height() > 0) k = std::max(k, (bh - 10 * s) / ic->height());
+            ic->setScale(k, k);
             b->insert(ic);
         }
         return b;

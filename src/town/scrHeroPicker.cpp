@@ -33,7 +33,7 @@ void ScrHeroPicker::on(PickerRules rules)
     if (wasOpen) refresh(rules_);
 }
 
-void ScrHeroPicker::refresh(PickerRules rules)
+void ScrHeroPicker::refresh(PickerRules rules, bool autoPick)
 {
     Game& g = game_;
     const Layout& L = g.layout;
@@ -65,7 +65,7 @@ void ScrHeroPicker::refresh(PickerRules rules)
         }
     }
     wnd_->refreshScroll();
-    if (procced && listed_.size() == 1) tap(0);
+    if (autoPick && procced && listed_.size() == 1) tap(0);
 }
 
 json* ScrHeroPicker::resolve(size_t index)
@@ -80,7 +80,7 @@ void ScrHeroPicker::tap(size_t index)
     json* hero = resolve(index);
     // The hero may have left for another activity since the list was drawn: ask the rules again.
     if (!hero || !readPickerRules(rules_, *hero).keep) {
-        refresh(rules_);
+        refresh(rules_, false);
         return;
     }
     if (perform) {

@@ -36,8 +36,9 @@ public:
 
     // Opens the picker with the rules; the list is built from them, also when it was open.
     void on(PickerRules rules);
-    // Rebuilds the list for the rules.
-    void refresh(PickerRules rules);
+    // Rebuilds the list for the rules; with autoPick a lone candidate under "procced_if_one" is
+    // picked at once.
+    void refresh(PickerRules rules, bool autoPick = true);
     // The heroes listed now, in order (records of the roster or of the rules' list).
     const std::vector<json>& listedKeys() const { return listed_; }
     const std::shared_ptr<ScrollList>& list() const { return list_; }

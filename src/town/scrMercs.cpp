@@ -75,7 +75,9 @@ void ScrMercs::addMerc(size_t index, double y)
     auto ava = addHeroAvatar(g, row, uid);
     if (!js::optText(offer, "addon"))
         if (auto a = drawAddon(u, g.random())) offer["addon"] = *a;
-    addHairLayer(g, *ava, offer, true, 30);
+    // The offer keeps its tint from the first show, whether or not the type has hair to tint.
+    if (const json* h = js::get(offer, "hair"); !h || !h->is_array()) offer["hair"] = drawHair(g.random(), 30);
+    addHairLayer(g, *ava, offer, false, 30);
 
     // Price: unlock for diamonds, or hire for money.
     const json* rooster = js::list(g.login, "rooster");
@@ -116,6 +118,8 @@ void ScrMercs::addMerc(size_t index, double y)
             for (size_t i = 0; i < entries.size(); ++i) hint += (i ? ", " : "") + entries[i];
             auto b = iniBtn(g, t, t->width(), t->height(), nullptr, false);
             b->hint = hint;
+            // The line lies on the offer: a tap on it is a tap on the offer.
+            b->act = [this, index] { tapOffer(index); };
             std::weak_ptr<Text> weak = t;
             b->onOver = [weak] {
                 if (auto x = weak.lock()) x->setFillColor(0.2f, 1, 0.2f);
