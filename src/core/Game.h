@@ -52,6 +52,11 @@
 
 namespace kv {
 
+class MainHire;
+class ScrBarrack;
+class ScrMercs;
+class ScrHeroPicker;
+
 // Addresses of the outside services. Read from "data/services.json" in the resource folder and
 // overridable by the options; an empty address means the service is not reached at all.
 struct ServiceAddresses {
@@ -255,6 +260,14 @@ public:
         *goalsmc = nullptr, *arenamc = nullptr, *slavesmc = nullptr, *heropickermc = nullptr,
         *altarmc = nullptr, *guildmc = nullptr, *avatarmc = nullptr, *custommc = nullptr,
         *itempickermc = nullptr;
+
+    // The barrack (its refresh is the heroes' pass), the tavern, hiring with the confirmation
+    // window, and the hero picker (town/scrBarrack.h, town/scrMercs.h, core/mainHire.h,
+    // town/scrHeroPicker.h).
+    std::unique_ptr<ScrBarrack> scrBarrack;
+    std::unique_ptr<ScrMercs> scrMercs;
+    std::unique_ptr<MainHire> hiring;
+    std::unique_ptr<ScrHeroPicker> heroPicker;
 
     // Quest rows, in quest order; expedition rows by "outland" + record id (held by the quests
     // window in the game's terms).

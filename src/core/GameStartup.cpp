@@ -4,7 +4,11 @@
 #include "core/Game.h"
 
 #include "core/mainExtra.h"
+#include "core/mainHire.h"
 #include "toolkit/scrShortcuts.h"
+#include "town/scrBarrack.h"
+#include "town/scrHeroPicker.h"
+#include "town/scrMercs.h"
 #include "platform/display/Shapes.h"
 #include "platform/system/System.h"
 #include "platform/time/Easing.h"
@@ -274,9 +278,12 @@ void Game::loadScreenModules()
     face.loadTopBar();
     // 3. Barrack, tavern, confirmation and hiring.
     loadModule("scrBarrack");
+    scrBarrack = std::make_unique<ScrBarrack>(*this);
     loadModule("scrMercs");
+    scrMercs = std::make_unique<ScrMercs>(*this);
     confirmationmc->off();
     loadModule("confirmation and hiring");
+    hiring = std::make_unique<MainHire>(*this);
     // 4.
     loadModule("scrDress");
     // 5.
@@ -288,6 +295,7 @@ void Game::loadScreenModules()
     slavesmc = moduleWnd("slavesmc");
     loadModule("scrHeroPicker");
     heropickermc = moduleWnd("heropickermc");
+    heroPicker = std::make_unique<ScrHeroPicker>(*this);
     loadModule("scrAltar");
     if (build.options_gamealtar_on) altarmc = moduleWnd("altarmc");
     loadModule("scrGuild");

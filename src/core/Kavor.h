@@ -49,6 +49,9 @@ public:
     std::function<void()> calcPets;                            // crafter bonuses from pets
     std::function<void()> updateNotifications;                 // shop badge to the front
     std::function<void(const std::string&)> reportBug;         // error report, fire and forget
+    std::function<bool(const std::string&)> bankmcOn;          // the bank opened on a material's tab
+    std::function<double(const std::string&)> getPetLvl;       // a pet's level, 0 to 5
+    std::function<const json*(const std::string&)> getPetData; // a pet's catalogue record (petsData)
 
 private:
     std::string modeKey(const std::string& key) const;

@@ -73,6 +73,13 @@ public:
     virtual ~Tutorials() = default;
     // True while a tutorial box is on screen.
     virtual bool online() const { return false; }
+    // The rule of the first record of the queue ("skip_hire_confirmation"...), empty when none.
+    virtual std::string getTutRule() const { return ""; }
+    // True while the queue holds no record.
+    virtual bool empty() const { return true; }
+    // Appends a record ({step, title, high}) to the queue; `step` shows the current one.
+    virtual void push(const json& record) {}
+    virtual void step() {}
 };
 
 } // namespace kv

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <sys/stat.h>
 
 namespace {
@@ -100,12 +102,27 @@ TEST_F(SaveRecord, MigrationsOfOlderSaves)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         fs::remove(docs() / "save3.json");
-        writeSave(c.save);
+        // A tavern in the middle of its cycle: a new one draws its first offers a second later,
+        // and that draw asks for a save of its own.
+        json save = c.save;
+        save["tavern"] = {{"list", json::array({{{"uid", "warrior"}}, {{"uid", "highelf"}}, {{"uid", "elf"}}})},
+                          {"time", startWall + 1e6}, {"tryes", 0}};
+        writeSave(save);
         auto& g = startGame();
         EXPECT_TRUE(g.saveRecord().found());
         for (auto it = c.want.begin(); it != c.want.end(); ++it) {
             if (it->is_null()) EXPECT_FALSE(g.login.contains(it.key())) << it.key();
-            else EXPECT_EQ(g.login[it.key()], *it) << it.key();
+            else if (it.key() == "rooster") {
+                // The barrack's pass re-sorts the roster and adds its fields: each hero is
+                // looked up by type and compared on the fields the case names.
+                ASSERT_EQ(g.login["rooster"].size(), it->size());
+                for (const auto& want : *it) {
+                    auto got = std::find_if(g.login["rooster"].begin(), g.login["rooster"].end(),
+                                            [&](const json& h) { return h["uid"] == want["uid"]; });
+                    ASSERT_NE(got, g.login["rooster"].end()) << want["uid"];
+                    for (auto f = want.begin(); f != want.end(); ++f) EXPECT_EQ((*got)[f.key()], f.value()) << f.key();
+                }
+            } else EXPECT_EQ(g.login[it.key()], *it) << it.key();
         }
         // Loading requests no save.
         frames(2);
