@@ -52,6 +52,13 @@
 
 namespace kv {
 
+class ScrCrafters;
+class ScrAddCrafters;
+class ScrOrderItem;
+class ScrInventory;
+class ScrItemPicker;
+class ScrItemsHelp;
+
 // Addresses of the outside services. Read from "data/services.json" in the resource folder and
 // overridable by the options; an empty address means the service is not reached at all.
 struct ServiceAddresses {
@@ -253,6 +260,14 @@ public:
         *goalsmc = nullptr, *arenamc = nullptr, *slavesmc = nullptr, *heropickermc = nullptr,
         *altarmc = nullptr, *guildmc = nullptr, *avatarmc = nullptr, *custommc = nullptr,
         *itempickermc = nullptr;
+
+    // The crafting modules: workshop, hiring and goals, orders, inventory, item picker, glossary.
+    std::unique_ptr<ScrCrafters> scrCrafters;
+    std::unique_ptr<ScrAddCrafters> scrAddCrafters;
+    std::unique_ptr<ScrOrderItem> scrOrderItem;
+    std::unique_ptr<ScrInventory> scrInventory;
+    std::unique_ptr<ScrItemPicker> scrItemPicker;
+    std::unique_ptr<ScrItemsHelp> scrItemsHelp;
 
     // Quest rows, in quest order; expedition rows by "outland" + record id (held by the quests
     // window in the game's terms).
