@@ -178,6 +178,7 @@ void ItemList::build(Row& r)
     const std::string key = r.key;
     if (priceTags_) {
         auto tag = g.rows.addPriceTag(row, "kv_btn1_green", std::string("money"), cr::getCost(rec, item));
+        tag.amount->name = "price";
         if (L.scrOneMode) {
             auto sell = g.makeText(g.get_txt("sell"), 16 * s);
             sell->anchorX = 1;
