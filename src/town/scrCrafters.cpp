@@ -60,13 +60,13 @@ std::shared_ptr<DisplayObject> CrafterRow::batchButton(const std::string& name, 
     const double s = g.layout.scale;
     auto b = newGroup(view_);
     b->name = name;
-    b->setPosition(x, 12 * s);
-    g.ostrel.add_bg(b, skin, 52 * s, 40 * s, true);
+    b->setPosition(x, 24 * s);
+    g.ostrel.add_bg(b, skin, 42 * s, 28 * s, true);
     if (auto img = g.ostrel.pixelImage(icon)) {
-        img->setScale(s, s);
+        img->setScale(0.8 * s, 0.8 * s);
         b->insert(img);
     }
-    auto btn = iniBtn(g, b, 52 * s, 40 * s);
+    auto btn = iniBtn(g, b, 42 * s, 28 * s);
     ScrCrafters* owner = owner_;
     const size_t index = index_;
     btn->act = [owner, index, act] { (owner->*act)(index); };
@@ -85,7 +85,7 @@ void CrafterRow::buildIdle()
     auto ava = g.rows.addAvatar(idle_, "image/stations_icos/" + tag_ + ".png", 2);
     ava->addLvl(js::numberText(js::num(rec, "lvl", 1)));
     auto [a, b] = cr::xpBar(rec);
-    const double w = g.rows.rowW() - 2 * MainRows::avaDeltaX * s - 24 * s;
+    const double w = g.rows.rowW() - 2 * MainRows::avaDeltaX * s - 16 * s;
     auto bar = g.ostrel.add_bar(idle_, "gui/kv_bar2", w, std::nullopt, 0.36f, 0.62f, 0.95f);
     bar->view->setPosition(g.rows.contentX(), 14 * s);
     bar->refresh(b > 0 ? std::max(0.0, a) / b : 0);
@@ -106,14 +106,14 @@ void CrafterRow::buildOrderLook()
     order_->name = "order";
     const int id = cr::orderItem(rec).value_or(0);
     g.rows.addAvatar(order_, g.ipath + "item_" + std::to_string(id) + ".png", 2, "_bg.png");
-    const double left = g.rows.contentX() - (g.rows.rowW() / 2 - MainRows::avaDeltaX * s) + 12 * s;
-    const double right = g.rows.rowW() / 2 - 140 * s;
-    bar_ = g.ostrel.add_bar(order_, "gui/kv_bar1", std::max(20 * s, right - left), std::nullopt, 0.95f, 0.72f,
-                            0.2f);
-    bar_->view->setPosition((left + right) / 2, 12 * s);
-    batch_ = g.makeText("", 14 * s, 0, TextAlign::Center);
+    // The bar spans the content column under the title; the buttons sit below it on the right.
+    const double w = g.rows.rowW() - 2 * MainRows::avaDeltaX * s - 16 * s;
+    bar_ = g.ostrel.add_bar(order_, "gui/kv_bar1", w, std::nullopt, 0.95f, 0.72f, 0.2f);
+    bar_->view->setPosition(g.rows.contentX(), -4 * s);
+    batch_ = g.makeText("", 16 * s, 0, TextAlign::Left);
     batch_->name = "batch";
-    batch_->setPosition((left + right) / 2, 12 * s);
+    batch_->anchorX = 0;
+    batch_->setPosition(g.rows.contentX() - w / 2, 24 * s);
     order_->insert(batch_);
     view_->insert(minus_);
     view_->insert(stop_);
@@ -172,10 +172,10 @@ void CrafterRow::build(double y)
     buildIdle();
 
     const double rx = g.rows.rowW() / 2;
-    minus_ = batchButton("minus", "kv_btn1_teal", "image/gui/kv_btn_ico_minus.png", rx - 96 * s, &ScrCrafters::minus);
-    stop_ = batchButton("stop", "kv_btn1_red", "image/gui/kv_btn_ico_close.png", rx - 96 * s, &ScrCrafters::stop);
-    plus_ = batchButton("plus", "kv_btn1_teal", "image/gui/kv_btn_ico_plus.png", rx - 38 * s, &ScrCrafters::plus);
-    collect_ = batchButton("collect", "kv_btn1_green", "image/gui/kv_btn_ico_ready.png", rx - 38 * s,
+    minus_ = batchButton("minus", "kv_btn1_teal", "image/gui/kv_btn_ico_minus.png", rx - 78 * s, &ScrCrafters::minus);
+    stop_ = batchButton("stop", "kv_btn1_red", "image/gui/kv_btn_ico_close.png", rx - 78 * s, &ScrCrafters::stop);
+    plus_ = batchButton("plus", "kv_btn1_teal", "image/gui/kv_btn_ico_plus.png", rx - 30 * s, &ScrCrafters::plus);
+    collect_ = batchButton("collect", "kv_btn1_green", "image/gui/kv_btn_ico_ready.png", rx - 30 * s,
                            &ScrCrafters::collect);
     if (auto m = g.ostrel.pixelImage("image/gui/kv_red_relocate.png")) {
         m->setScale(s, s);
