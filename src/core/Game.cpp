@@ -5,6 +5,10 @@
 #include "town/scrBarrack.h"
 #include "town/scrHeroPicker.h"
 #include "town/scrMercs.h"
+#include "town/scrAddCrafters.h"
+#include "town/scrCrafters.h"
+#include "town/scrInventory.h"
+#include "town/scrOrderItem.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -118,6 +122,13 @@ Game::Game(GameOptions options)
 
 Game::~Game()
 {
+    // The crafting modules hold rows of windows: they go before the windows.
+    scrCrafters.reset();
+    scrAddCrafters.reset();
+    scrOrderItem.reset();
+    scrInventory.reset();
+    scrItemPicker.reset();
+    scrItemsHelp.reset();
     // Windows go first: their groups leave the tree while it still exists.
     screens.clear();
     windows_.clear();

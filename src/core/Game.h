@@ -56,6 +56,12 @@ class MainHire;
 class ScrBarrack;
 class ScrMercs;
 class ScrHeroPicker;
+class ScrCrafters;
+class ScrAddCrafters;
+class ScrOrderItem;
+class ScrInventory;
+class ScrItemPicker;
+class ScrItemsHelp;
 
 // Addresses of the outside services. Read from "data/services.json" in the resource folder and
 // overridable by the options; an empty address means the service is not reached at all.
@@ -268,6 +274,13 @@ public:
     std::unique_ptr<ScrMercs> scrMercs;
     std::unique_ptr<MainHire> hiring;
     std::unique_ptr<ScrHeroPicker> heroPicker;
+    // The crafting modules: workshop, hiring and goals, orders, inventory, item picker, glossary.
+    std::unique_ptr<ScrCrafters> scrCrafters;
+    std::unique_ptr<ScrAddCrafters> scrAddCrafters;
+    std::unique_ptr<ScrOrderItem> scrOrderItem;
+    std::unique_ptr<ScrInventory> scrInventory;
+    std::unique_ptr<ScrItemPicker> scrItemPicker;
+    std::unique_ptr<ScrItemsHelp> scrItemsHelp;
 
     // Quest rows, in quest order; expedition rows by "outland" + record id (held by the quests
     // window in the game's terms).

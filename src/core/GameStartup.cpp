@@ -12,6 +12,10 @@
 #include "platform/display/Shapes.h"
 #include "platform/system/System.h"
 #include "platform/time/Easing.h"
+#include "town/scrAddCrafters.h"
+#include "town/scrCrafters.h"
+#include "town/scrInventory.h"
+#include "town/scrOrderItem.h"
 
 namespace kv {
 
@@ -270,9 +274,12 @@ void Game::loadScreenModules()
     prestigemc = moduleWnd("prestigemc");
     loadModule("scrItemsHelp");
     helpitems = moduleWnd("helpitems");
+    scrItemsHelp = std::make_unique<ScrItemsHelp>(*this);
     loadModule("scrCrafters");
     addcraftersmc->setVisible(false);
     goalsmc = moduleWnd("goalsmc");
+    scrCrafters = std::make_unique<ScrCrafters>(*this);
+    scrAddCrafters = std::make_unique<ScrAddCrafters>(*this);
     // 2. The top bar's refresh and rebuild.
     loadModule("top bar");
     face.loadTopBar();
@@ -307,9 +314,12 @@ void Game::loadScreenModules()
     loadModule("scrCustom");
     custommc = moduleWnd("custommc");
     loadModule("scrInventory");
+    scrInventory = std::make_unique<ScrInventory>(*this);
     loadModule("scrItemPicker");
     itempickermc = moduleWnd("itempickermc");
+    scrItemPicker = std::make_unique<ScrItemPicker>(*this);
     loadModule("scrOrderItem");
+    scrOrderItem = std::make_unique<ScrOrderItem>(*this);
     // 6. Quality colours and the equip window.
     loadModule("qualityLib");
     qualityLib = QualityLib();

@@ -47,6 +47,9 @@ public:
 
     // Attached by later modules; empty until then.
     std::function<void()> calcPets;                            // crafter bonuses from pets
+    std::function<double(const std::string&)> getPetLvl;       // a pet kind's level, 0 to 5
+    // The pet catalogue: pet id -> {group, prms: five bonus strings}; filled by the pets module.
+    json petsData = json::object();
     std::function<void()> updateNotifications;                 // shop badge to the front
     std::function<void(const std::string&)> reportBug;         // error report, fire and forget
     std::function<bool(const std::string&)> bankmcOn;          // the bank opened on a material's tab

@@ -62,7 +62,7 @@ TEST_F(CoreBlackBox, AFirstStartWritesOnlyWhenASaveIsRequestedAndThenTheDefaults
     EXPECT_EQ(s["moneyTotal"], 500);
     EXPECT_EQ(s["version"], "0.895");
     EXPECT_EQ(s["versionmin"], "0.895");
-    EXPECT_EQ(s["crafters"], json::parse(R"([{"tag":"druid"},{"tag":"weaponsmith"}])"));
+    EXPECT_EQ(s["crafters"], json::parse(R"([{"tag":"druid","prms":{"value":0,"exp":0,"speed":0}},{"tag":"weaponsmith","prms":{"value":0,"exp":0,"speed":0}}])"));
     EXPECT_EQ(s["unlocks"]["merc_warrior"], true);
     EXPECT_EQ(s["cnfg_bot_castle"], true);
     EXPECT_EQ(s["scrf_id"], "sheep");

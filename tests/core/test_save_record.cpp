@@ -36,7 +36,7 @@ TEST_F(SaveRecord, AFreshStartHasTheDefaultsAndWritesNothingUntilASaveIsRequeste
     EXPECT_EQ(l["money"], 500);
     EXPECT_EQ(l["diamonds"], 10);
     EXPECT_EQ(l["moneyTotal"], 500);
-    EXPECT_EQ(l["crafters"], json::parse(R"([{"tag":"druid"},{"tag":"weaponsmith"}])"));
+    EXPECT_EQ(l["crafters"], json::parse(R"([{"tag":"druid","prms":{"value":0,"exp":0,"speed":0}},{"tag":"weaponsmith","prms":{"value":0,"exp":0,"speed":0}}])"));
     for (const char* k : {"cnfg_bot_barrack", "cnfg_bot_quests", "cnfg_bot_crafters", "cnfg_bot_inventory",
                           "cnfg_bot_outland", "cnfg_bot_castle", "dwarfs", "unholy", "empire"})
         EXPECT_EQ(l[k], true) << k;
@@ -80,7 +80,7 @@ TEST_F(SaveRecord, MigrationsOfOlderSaves)
          {{"cnfg_bot_barrack", false}, {"cnfg_bot_quests", nullptr}}},
         {"no starting crafters after a prestige", {{"crafters", json::array()}, {"castle_lvl", 3}}, {{"crafters", json::array()}}},
         {"starting crafters at castle level 1", {{"crafters", json::array()}, {"castle_lvl", 1}},
-         {{"crafters", json::parse(R"([{"tag":"druid"},{"tag":"weaponsmith"}])")}}},
+         {{"crafters", json::parse(R"([{"tag":"druid","prms":{"value":0,"exp":0,"speed":0}},{"tag":"weaponsmith","prms":{"value":0,"exp":0,"speed":0}}])")}}},
         {"an old empty list written as {} is a list", {{"crafters", json::object()}, {"castle_lvl", 2}, {"items", json::object()}},
          {{"crafters", json::array()}, {"items", json::array()}}},
         {"heroes without a hire time sort first", {{"rooster", json::parse(R"([{"uid":"a"},{"uid":"b","hiredtime":1699999999},{"uid":"c"}])")}},
