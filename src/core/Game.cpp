@@ -1,6 +1,9 @@
 #include "core/Game.h"
 
 #include "core/mainExtra.h"
+#include "toolkit/scrOptions.h"
+#include "town/scrAltar.h"
+#include "town/scrBank.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -18,7 +21,8 @@ const std::vector<std::string>& ServiceAddresses::keys()
 {
     static const std::vector<std::string> k = {
         "webServer", "cloudSaveServer", "errorReportsDatabase", "arenaDatabase", "guildDatabase",
-        "storePage", "forumPage",       "chatPage",             "developerMail", "gameName"};
+        "storePage", "forumPage",       "chatPage",             "developerMail", "gameName",
+        "appStorePage", "desktopStorePage"};
     return k;
 }
 
@@ -26,7 +30,7 @@ bool ServiceAddresses::set(const std::string& key, const std::string& value)
 {
     std::string* slots[] = {&webServer, &cloudSaveServer, &errorReportsDatabase, &arenaDatabase,
                             &guildDatabase, &storePage, &forumPage, &chatPage, &developerMail,
-                            &gameName};
+                            &gameName, &appStorePage, &desktopStorePage};
     const auto& k = keys();
     for (size_t i = 0; i < k.size(); ++i) {
         if (k[i] == key) {
@@ -106,6 +110,11 @@ Game::Game(GameOptions options)
 
 Game::~Game()
 {
+    // Modules with frame work leave the frame listeners while they still exist.
+    scrOptions.reset();
+    scrAltar.reset();
+    scrBank.reset();
+    tutorials.reset();
     // Windows go first: their groups leave the tree while it still exists.
     screens.clear();
     windows_.clear();

@@ -5,6 +5,10 @@
 
 #include "core/mainExtra.h"
 #include "toolkit/scrShortcuts.h"
+#include "toolkit/scrOptions.h"
+#include "toolkit/scrTutorial.h"
+#include "town/scrAltar.h"
+#include "town/scrBank.h"
 #include "platform/display/Shapes.h"
 #include "platform/system/System.h"
 #include "platform/time/Easing.h"
@@ -281,6 +285,7 @@ void Game::loadScreenModules()
     // 5.
     loadModule("scrCredits");
     loadModule("scrBank");
+    scrBank = std::make_unique<ScrBank>(*this);
     loadModule("scrArena");
     arenamc = moduleWnd("arenamc");
     loadModule("scrSlaves");
@@ -288,7 +293,10 @@ void Game::loadScreenModules()
     loadModule("scrHeroPicker");
     heropickermc = moduleWnd("heropickermc");
     loadModule("scrAltar");
-    if (build.options_gamealtar_on) altarmc = moduleWnd("altarmc");
+    if (build.options_gamealtar_on) {
+        scrAltar = std::make_unique<ScrAltar>(*this);
+        altarmc = scrAltar->wnd();
+    }
     loadModule("scrGuild");
     guildmc = moduleWnd("guildmc");
     avatarmc = moduleWnd("avatarmc");
@@ -296,7 +304,8 @@ void Game::loadScreenModules()
     shortcuts = std::make_unique<ScrShortcuts>(*this);
     shortcutsmc = shortcuts->wnd();
     loadModule("scrCustom");
-    custommc = moduleWnd("custommc");
+    scrOptions = std::make_unique<ScrOptions>(*this);
+    custommc = scrOptions->wnd();
     loadModule("scrInventory");
     loadModule("scrItemPicker");
     itempickermc = moduleWnd("itempickermc");
@@ -316,6 +325,8 @@ void Game::loadScreenModules()
     botmc->toFront();
     // 9.
     loadModule("scrTutorial");
+    tutorials = std::make_unique<ScrTutorial>(*this);
+    columns->redrawTutorial = [this] { tutorials->redraw(); };
     // 10. Background.
     loadModule("background");
     face.createBackground();

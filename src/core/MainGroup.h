@@ -31,6 +31,8 @@ public:
     std::string jtype = "xbox";
     // The running arena fight's row, present only while a fight runs.
     std::unique_ptr<ArenaBar> arenaBar;
+    // Money per diamond when a money shortfall is paid in diamonds (set by the bank).
+    double goldPerDiamond = 50;
     // The black cover in front of everything while the game starts.
     std::shared_ptr<DisplayObject> startCover;
 };
