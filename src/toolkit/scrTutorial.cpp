@@ -26,6 +26,10 @@ std::string facePath(const json& login)
 
 ScrTutorial::ScrTutorial(Game& game) : game_(game)
 {
+    // The box and the highlight share one layer: overlays brought to the front later (the bank,
+    // modal boxes) stay above both.
+    layer_ = newGroup(game_.mainGroup.view);
+    layer_->name = "tutorial";
     for (auto& s : tutorial::initialSteps()) queue_.push(std::move(s));
     queue_.restep();
     step();
@@ -228,7 +232,7 @@ void ScrTutorial::redraw()
     const double s = L.scale;
     const double w = L.wndW - 20 * s, h = 1.2 * L.wndItemH;
 
-    box_ = newGroup(g.mainGroup.view);
+    box_ = newGroup(layer_);
     box_->name = "tutorialBox";
     box_->setPosition(L.W / 2, L.H - 100 * s - h / 2);
     auto frame = g.ostrel.add_bg_title(box_, "bg_3", w, h, g.get_txt(cur->title), s);
@@ -264,7 +268,7 @@ void ScrTutorial::redraw()
 
     if (!cur->high.empty()) {
         removeHighlight();
-        hl_ = newGroup(g.mainGroup.view);
+        hl_ = newGroup(layer_);
         hl_->name = "tutorialHighlight";
         hl_->setPosition(-10 * L.W, -10 * L.H);
         auto target = lookUp(cur->high);
@@ -304,7 +308,7 @@ void ScrTutorial::watch()
             updateShape(ctl);
             if (cur->rule == "wait_for_high" && box_ && !box_->isVisible) box_->isVisible = true;
             Point p = ctl->localToContent(0, 0);
-            Point q = game_.mainGroup.view->contentToLocal(p.x, p.y);
+            Point q = layer_->contentToLocal(p.x, p.y);
             hl->setPosition(q.x, q.y);
             hl->isVisible = true;
             if (box_) box_->toFront();

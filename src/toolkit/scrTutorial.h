@@ -62,6 +62,7 @@ private:
     Game& game_;
     TutorialQueue queue_;
     std::optional<uint64_t> current_; // serial of the current record
+    std::shared_ptr<Group> layer_;
     std::shared_ptr<Group> box_;
     std::shared_ptr<Group> hl_;
     std::weak_ptr<DisplayObject> shapeFor_;
