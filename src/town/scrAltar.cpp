@@ -18,7 +18,11 @@ namespace kv {
 
 namespace {
 
-std::string actorPicture(const std::string& unitId) { return "image/altar/" + unitId + ".png"; }
+// The stand-in's picture of a unit id; the sheep for an id that is no plain name.
+std::string actorPicture(const std::string& unitId)
+{
+    return "image/altar/" + (isPlainName(unitId) ? unitId : std::string("sheep")) + ".png";
+}
 
 } // namespace
 
@@ -32,7 +36,7 @@ AltarActor::AltarActor(Game& game, const std::string& picture) : view(Group::mak
 void AltarActor::setPicture(const std::string& picture)
 {
     if (body) body->removeSelf();
-    body = isPlainName(picture.substr(picture.rfind('/') + 1)) ? game_.ostrel.pixelImage(picture) : nullptr;
+    body = game_.images().exists(picture) ? game_.ostrel.pixelImage(picture) : nullptr;
     if (!body) body = game_.ostrel.pixelImage("image/altar/sheep.png");
     if (body) view->insert(body);
 }
@@ -165,7 +169,11 @@ void ScrAltar::frameWork()
         badge.reset();
     }
     const std::string st = g.get_txt("altar_state" + std::to_string(cycle_.state()));
-    if (stateTxt_->text() != st) stateTxt_->setText(st);
+    if (stateTxt_->text() != st) {
+        stateTxt_->setText(st);
+        fitTextFildByW(*stateTxt_, L.wndW - 2 * L.wndInnerW * L.scale, 20 * L.scale);
+        g.ostrel.addOutline(stateTxt_);
+    }
     const std::string sec = js::numberText(std::max(0.0, std::floor(cycle_.secondsLeft(now))));
     if (secondsTxt_->text() != sec) {
         secondsTxt_->setText(sec);
