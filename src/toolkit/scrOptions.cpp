@@ -68,9 +68,12 @@ void ScrOptions::registerControl(const std::string& name, const std::shared_ptr<
 // ---- Builders -----------------------------------------------------------------------------------------
 
 std::shared_ptr<Text> ScrOptions::addText(const std::shared_ptr<Group>& parent, const std::string& name,
-                                          const std::string& s, double size, double x, double y, double anchorX)
+                                          const std::string& s, double size, double x, double y, double anchorX,
+                                          double fitW)
 {
     auto t = game_.makeText(s, size * game_.layout.scale);
+    // Shrunk before it is outlined, so the outline has the text's final size.
+    if (fitW > 0) fitTextFildByW(*t, fitW);
     t->anchorX = anchorX;
     t->setPosition(x, y);
     t->name = name;
@@ -258,8 +261,7 @@ void ScrOptions::refresh()
     {
         auto r = halfRow("reset", y);
         addText(r, "reset_label", g.get_txt("reset"), 18, 0, -L.wndItemH / 8 + 2 * s);
-        auto hint = addText(r, "reset_hint", g.get_txt("reset_gui_hint"), 16, 0, L.wndItemH / 8 - 2 * s);
-        fitTextFildByW(*hint, rw - 20 * s);
+        addText(r, "reset_hint", g.get_txt("reset_gui_hint"), 16, 0, L.wndItemH / 8 - 2 * s, 0.5, rw - 20 * s);
         tapRow(r, L.wndItemH / 2, [this] { resetLayout(); });
         y += L.wndItemH / 2;
     }
@@ -350,7 +352,7 @@ void ScrOptions::linksRow(double& y)
         if (!js::flag(js::ensureObject(g.login, "unlocks"), "urls_" + link.id)) {
             tag = newGroup(b);
             tag->name = "reward";
-            tag->setPosition(0, -bh / 2 + 2 * s);
+            tag->setPosition(bw / 4, -bh / 2 + 4 * s);
             auto t = g.makeText("+5", 18 * s);
             t->anchorX = 1;
             tag->insert(t);

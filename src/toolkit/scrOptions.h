@@ -67,7 +67,7 @@ private:
     std::shared_ptr<Group> fullRow(const std::string& name, double y, double hFactor);
     std::shared_ptr<Group> halfRow(const std::string& name, double y);
     std::shared_ptr<Text> addText(const std::shared_ptr<Group>& parent, const std::string& name, const std::string& s,
-                                  double size, double x, double y, double anchorX = 0.5);
+                                  double size, double x, double y, double anchorX = 0.5, double fitW = 0);
     struct Arrows {
         std::shared_ptr<Btn> left, right;
         std::shared_ptr<Text> value;

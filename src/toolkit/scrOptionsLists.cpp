@@ -238,12 +238,8 @@ void ScrOptions::showCredits()
     for (size_t i = 0; i < entries.size(); ++i) {
         const CreditEntry e = entries[i];
         auto r = subRow("credit" + std::to_string(i + 1), y);
-        auto cap = addText(r, "credit_caption" + std::to_string(i + 1), e.caption, 16, 0, -10 * s);
-        auto name = addText(r, "credit_name" + std::to_string(i + 1), e.name, 16, 0, 10 * s);
-        for (auto& t : {cap, name}) {
-            fitTextFildByW(*t, rw - 12 * s);
-            g.ostrel.addOutline(t);
-        }
+        auto cap = addText(r, "credit_caption" + std::to_string(i + 1), e.caption, 16, 0, -10 * s, 0.5, rw - 12 * s);
+        addText(r, "credit_name" + std::to_string(i + 1), e.name, 16, 0, 10 * s, 0.5, rw - 12 * s);
         cap->setFillColor(0.98f, 0.85f, 0.4f);
         if (!e.address.empty()) {
             auto b = iniBtn(g, r, rw, L.wndItemH / 2, r->child(0));
