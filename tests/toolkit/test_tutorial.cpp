@@ -11,6 +11,9 @@
 #include "toolkit/ostrelMsgs.h"
 #include "toolkit/scrTutorial.h"
 #include "toolkit/scrWnd.h"
+#include "platform/render/Renderer.h"
+
+#include <SDL.h>
 
 using namespace kv;
 
@@ -285,4 +288,48 @@ TEST_F(Tutorial, AnOddAdvisorFaceTakesNoRoomInTheBox)
     restart(10);
     EXPECT_EQ(game().login["face_id"], 6);
     EXPECT_EQ(game().login["bg_id"], 1);
+}
+
+TEST_F(Tutorial, ScreenshotOfABoxWithAHole)
+{
+    setenv("SDL_VIDEODRIVER", "dummy", 0);
+    startPlaying();
+    Game& g = game();
+    // The barrack's hire row, as the barrack draws it: a row frame with its label.
+    auto row = Group::make();
+    g.ostrel.add_bg(row, "kv_2", g.rows.rowW(), g.rows.rowH(), true);
+    auto label = g.makeText("Hire", 24 * g.layout.scale, 0, TextAlign::Center);
+    row->insert(label);
+    row->y = g.layout.wndTitleY + g.layout.wndTitleD + g.layout.wndItemH / 2;
+    g.roosmc->group()->insert(row);
+    iniBtn(g, row, g.rows.rowW(), g.rows.rowH())->act = [] {};
+    g.links["barrak_hire"] = row;
+    tapLink("bot_barrack");
+    frames(3);
+    ASSERT_EQ(tut().shapeKind(), "hole");
+    auto r = Renderer::offscreen(1280, 720);
+    ASSERT_TRUE(r);
+    r->draw(g.stage());
+    kvtest::TempDir tmp;
+    auto dir = kvtest::shotDir(tmp);
+    ASSERT_TRUE(r->savePNG((dir / "tutorial.png").string()));
+    SDL_Surface* px = r->readPixels();
+    ASSERT_TRUE(px);
+    auto lum = [&](Point p) {
+        uint32_t v = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(px->pixels) + int(p.y) * px->pitch)[int(p.x)];
+        return int((v >> 16) & 255) + int((v >> 8) & 255) + int(v & 255);
+    };
+    // Inside the hole the row is as bright as ever; beside it the screen is dimmed.
+    Point c = row->localToContent(0, 0);
+    Point inside{c.x - g.rows.rowW() / 2 + 12, c.y};
+    Point outside{c.x + g.layout.wndW, c.y};
+    int in = lum(inside), out = lum(outside);
+    SDL_FreeSurface(px);
+    tut().hide();
+    r->draw(g.stage());
+    px = r->readPixels();
+    int outUndimmed = lum(outside);
+    SDL_FreeSurface(px);
+    EXPECT_GT(in, 0);
+    EXPECT_LT(out, outUndimmed) << "dimmed beside the hole";
 }
