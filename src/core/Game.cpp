@@ -9,6 +9,9 @@
 #include "town/scrCrafters.h"
 #include "town/scrInventory.h"
 #include "town/scrOrderItem.h"
+#include "toolkit/scrOptions.h"
+#include "town/scrAltar.h"
+#include "town/scrBank.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -26,7 +29,8 @@ const std::vector<std::string>& ServiceAddresses::keys()
 {
     static const std::vector<std::string> k = {
         "webServer", "cloudSaveServer", "errorReportsDatabase", "arenaDatabase", "guildDatabase",
-        "storePage", "forumPage",       "chatPage",             "developerMail", "gameName"};
+        "storePage", "forumPage",       "chatPage",             "developerMail", "gameName",
+        "appStorePage", "desktopStorePage"};
     return k;
 }
 
@@ -34,7 +38,7 @@ bool ServiceAddresses::set(const std::string& key, const std::string& value)
 {
     std::string* slots[] = {&webServer, &cloudSaveServer, &errorReportsDatabase, &arenaDatabase,
                             &guildDatabase, &storePage, &forumPage, &chatPage, &developerMail,
-                            &gameName};
+                            &gameName, &appStorePage, &desktopStorePage};
     const auto& k = keys();
     for (size_t i = 0; i < k.size(); ++i) {
         if (k[i] == key) {
@@ -129,6 +133,11 @@ Game::~Game()
     scrInventory.reset();
     scrItemPicker.reset();
     scrItemsHelp.reset();
+    // Modules with frame work leave the frame listeners while they still exist.
+    scrOptions.reset();
+    scrAltar.reset();
+    scrBank.reset();
+    tutorials.reset();
     // Windows go first: their groups leave the tree while it still exists.
     screens.clear();
     windows_.clear();

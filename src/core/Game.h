@@ -62,6 +62,9 @@ class ScrOrderItem;
 class ScrInventory;
 class ScrItemPicker;
 class ScrItemsHelp;
+class ScrBank;
+class ScrAltar;
+class ScrOptions;
 
 // Addresses of the outside services. Read from "data/services.json" in the resource folder and
 // overridable by the options; an empty address means the service is not reached at all.
@@ -72,6 +75,8 @@ struct ServiceAddresses {
     std::string arenaDatabase;
     std::string guildDatabase;
     std::string storePage;
+    std::string appStorePage;     // the game's page in Apple's app store
+    std::string desktopStorePage; // the desktop store's page of the maker's games
     std::string forumPage;
     std::string chatPage;
     std::string developerMail;
@@ -315,6 +320,10 @@ public:
     std::unique_ptr<ModalBox> modalBox;
     // The shortcut table and the shortcuts window (start-up step 19).
     std::unique_ptr<ScrShortcuts> shortcuts;
+    // The bank overlay, the altar and the options window (start-up step 19).
+    std::unique_ptr<ScrBank> scrBank;
+    std::unique_ptr<ScrAltar> scrAltar;
+    std::unique_ptr<ScrOptions> scrOptions;
 
     // ---- Saving -------------------------------------------------------------------------------
     // Requests a save; the tick writes it at the end of the frame. The source is ignored.

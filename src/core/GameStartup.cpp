@@ -9,6 +9,10 @@
 #include "town/scrBarrack.h"
 #include "town/scrHeroPicker.h"
 #include "town/scrMercs.h"
+#include "toolkit/scrOptions.h"
+#include "toolkit/scrTutorial.h"
+#include "town/scrAltar.h"
+#include "town/scrBank.h"
 #include "platform/display/Shapes.h"
 #include "platform/system/System.h"
 #include "platform/time/Easing.h"
@@ -296,6 +300,7 @@ void Game::loadScreenModules()
     // 5.
     loadModule("scrCredits");
     loadModule("scrBank");
+    scrBank = std::make_unique<ScrBank>(*this);
     loadModule("scrArena");
     arenamc = moduleWnd("arenamc");
     loadModule("scrSlaves");
@@ -304,7 +309,10 @@ void Game::loadScreenModules()
     heropickermc = moduleWnd("heropickermc");
     heroPicker = std::make_unique<ScrHeroPicker>(*this);
     loadModule("scrAltar");
-    if (build.options_gamealtar_on) altarmc = moduleWnd("altarmc");
+    if (build.options_gamealtar_on) {
+        scrAltar = std::make_unique<ScrAltar>(*this);
+        altarmc = scrAltar->wnd();
+    }
     loadModule("scrGuild");
     guildmc = moduleWnd("guildmc");
     avatarmc = moduleWnd("avatarmc");
@@ -312,7 +320,8 @@ void Game::loadScreenModules()
     shortcuts = std::make_unique<ScrShortcuts>(*this);
     shortcutsmc = shortcuts->wnd();
     loadModule("scrCustom");
-    custommc = moduleWnd("custommc");
+    scrOptions = std::make_unique<ScrOptions>(*this);
+    custommc = scrOptions->wnd();
     loadModule("scrInventory");
     scrInventory = std::make_unique<ScrInventory>(*this);
     loadModule("scrItemPicker");
@@ -335,6 +344,8 @@ void Game::loadScreenModules()
     botmc->toFront();
     // 9.
     loadModule("scrTutorial");
+    tutorials = std::make_unique<ScrTutorial>(*this);
+    columns->redrawTutorial = [this] { tutorials->redraw(); };
     // 10. Background.
     loadModule("background");
     face.createBackground();

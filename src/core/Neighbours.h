@@ -5,6 +5,7 @@
 #include "platform/io/Json.h"
 
 #include <string>
+#include <vector>
 
 namespace kv {
 
@@ -67,6 +68,18 @@ public:
     virtual void loadCloud() {}
 };
 
+// One record of the tutorial queue: a speech box titled by `title`, completed by a tap on the
+// control registered in `links` under `high` (or, with `glow` or without `high`, on the box).
+struct TutorialStep {
+    std::string title;
+    std::string step;   // title + "_" + n (restep), or the name the pushing window gives
+    std::string high;   // target control
+    std::string parent; // highlighted instead while the target is missing or hidden
+    std::string rule;   // "skip_hire_confirmation", "wait_for_high" or empty
+    bool glow = false;
+    std::string skip;   // a further control whose next tap completes the current step
+};
+
 // `tutorials`: the tutorial queue.
 class Tutorials {
 public:
@@ -80,6 +93,23 @@ public:
     // Appends a record ({step, title, high}) to the queue; `step` shows the current one.
     virtual void push(const json& record) {}
     virtual void step() {}
+    virtual void step() {}
+    virtual void done() {}
+    virtual void redraw() {}
+    virtual void hide() {}
+    // The rule of the first record; empty when there is none or the tutorial is off.
+    virtual std::string getTutRule() const { return {}; }
+    virtual void restep() {}
+    virtual void restore(const std::string& id) {}
+    // Whether the queue holds no record (windows append their help only then).
+    virtual bool empty() const { return true; }
+    virtual void push(TutorialStep record) {}
+    // A window's help button: with an empty queue restores the titles, appends the records,
+    // names them and shows the first (true); else the "other tutorial" toast and a redraw.
+    virtual bool startHelp(const std::vector<std::string>& titles, std::vector<TutorialStep> records)
+    {
+        return false;
+    }
 };
 
 } // namespace kv

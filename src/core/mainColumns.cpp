@@ -99,6 +99,15 @@ void MainColumns::resizeHandler()
         L.scale = 1;
         L.wndItemH = 110;
     }
+    // A stored window count never makes columns narrower than 240 x scale.
+    if (gui_windows && !L.scrOneMode && !(W / 4 == H / 3)) {
+        const int most = std::max(1, static_cast<int>(std::floor(W / (240 * L.scale))));
+        if (L.windows > most) {
+            L.windows = most;
+            L.wndX = std::floor(W / L.windows);
+            L.wndW = L.wndX - 20;
+        }
+    }
     if (build.options_desctop && !L.scrOneMode && !gui_windows) {
         // As many windows as whole columns fit, so the oldest closes before one is placed off screen.
         L.windows = std::max(1, static_cast<int>(std::floor(W / std::max(1.0, L.wndX))));

@@ -185,7 +185,9 @@ TEST_F(SaveRecord, AnUnreadableSaveIsKeptAsideBeforeAnythingOverwritesIt)
         // It still counts as a returning player's start, over a new record.
         EXPECT_EQ(g.login["loadcounter"], 1);
         EXPECT_EQ(g.login["money"], 500);
-        EXPECT_TRUE(g.questsmc->isVisible());
+        // A new record has not seen the opening: its first step shows instead of the quests.
+        EXPECT_TRUE(g.tutorials->online());
+        EXPECT_FALSE(g.questsmc->isVisible());
         g.saveGame();
         frames(1);
         EXPECT_EQ(readSave()["money"], 500);
