@@ -4,6 +4,7 @@
 #include "core/Game.h"
 
 #include "core/mainExtra.h"
+#include "online/ostrelBugtracker.h"
 #include "toolkit/scrShortcuts.h"
 #include "platform/display/Shapes.h"
 #include "platform/system/System.h"
@@ -178,6 +179,8 @@ void Game::createGameArt()
 void Game::createAnalyticsAndBugtracker()
 {
     trace("analytics, error reporter");
+    ostrelBugtracker = std::make_unique<OstrelBugtracker>(*this);
+    ostrelBugtracker->load();
 }
 
 void Game::defineWindowClass()
