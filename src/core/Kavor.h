@@ -7,6 +7,7 @@
 #include "platform/io/Json.h"
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -14,6 +15,7 @@
 namespace kv {
 
 class Game;
+class Firebase;
 
 class Kavor {
 public:
@@ -49,6 +51,10 @@ public:
     std::function<void()> calcPets;                            // crafter bonuses from pets
     std::function<void()> updateNotifications;                 // shop badge to the front
     std::function<void(const std::string&)> reportBug;         // error report, fire and forget
+    // Database clients shared by the online modules (online/Firebase.h); the first module that
+    // needs one makes it, the others reuse it.
+    std::shared_ptr<Firebase> arenadb;  // arena and slave market
+    std::shared_ptr<Firebase> scores;   // guild scores
 
 private:
     std::string modeKey(const std::string& key) const;

@@ -159,7 +159,12 @@ bool StandInServer::start(std::string* why)
     server_->Patch(".*", handler);
     server_->Delete(".*", handler);
     server_->set_payload_max_length(std::max(options_.maxBodyBytes, options_.maxSaveBytes) + 4096);
-    server_->set_keep_alive_timeout(1);
+    // Small answers go out at once instead of waiting for the client's delayed acknowledgement.
+    server_->set_tcp_nodelay(true);
+    // Each open connection holds a worker: one request a connection, and workers enough for the
+    // requests a game keeps in flight plus the ones a fault holds back.
+    server_->set_keep_alive_max_count(1);
+    server_->new_task_queue = [] { return new httplib::ThreadPool(48); };
     port_ = options_.port > 0 ? (server_->bind_to_port(options_.host, options_.port) ? options_.port : -1)
                               : server_->bind_to_any_port(options_.host);
     if (port_ <= 0) {
@@ -167,6 +172,7 @@ bool StandInServer::start(std::string* why)
         port_ = 0;
         return fail("cannot listen on " + options_.host + (options_.port ? ":" + std::to_string(options_.port) : ""));
     }
+    widenBacklog();
     thread_ = std::thread([this] { server_->listen_after_bind(); });
     for (int i = 0; i < 1000 && !server_->is_running(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     return true;
@@ -302,6 +308,34 @@ void StandInServer::persist()
     fs::rename(tmp, options_.dataFile, ec);
 }
 
+namespace {
+
+uint16_t portOf(const sockaddr_storage& a)
+{
+    if (a.ss_family == AF_INET) return ntohs(reinterpret_cast<const sockaddr_in&>(a).sin_port);
+    if (a.ss_family == AF_INET6) return ntohs(reinterpret_cast<const sockaddr_in6&>(a).sin6_port);
+    return 0;
+}
+
+} // namespace
+
+void StandInServer::widenBacklog()
+{
+    // The library listens with a queue of 5 pending connections, so a game that opens 20 at once
+    // would see some retried a second later. Listening again on the same socket widens it.
+    for (int fd = 3; fd < 4096; ++fd) {
+        sockaddr_storage local{};
+        socklen_t ll = sizeof local;
+        int listening = 0;
+        socklen_t ol = sizeof listening;
+        if (::getsockname(fd, reinterpret_cast<sockaddr*>(&local), &ll) != 0 || portOf(local) != port_) continue;
+        if (::getsockopt(fd, SOL_SOCKET, SO_ACCEPTCONN, &listening, &ol) == 0 && listening) {
+            ::listen(fd, 256);
+            return;
+        }
+    }
+}
+
 void StandInServer::closeConnection(const httplib::Request& req)
 {
     // The library offers no way to drop a connection from a handler; find its socket by the
@@ -311,11 +345,6 @@ void StandInServer::closeConnection(const httplib::Request& req)
         socklen_t ll = sizeof local, pl = sizeof peer;
         if (::getsockname(fd, reinterpret_cast<sockaddr*>(&local), &ll) != 0) continue;
         if (::getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &pl) != 0) continue;
-        auto portOf = [](const sockaddr_storage& a) {
-            if (a.ss_family == AF_INET) return ntohs(reinterpret_cast<const sockaddr_in&>(a).sin_port);
-            if (a.ss_family == AF_INET6) return ntohs(reinterpret_cast<const sockaddr_in6&>(a).sin6_port);
-            return uint16_t(0);
-        };
         if (portOf(local) == port_ && portOf(peer) == req.remote_port) {
             ::shutdown(fd, SHUT_RDWR);
             return;

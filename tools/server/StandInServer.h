@@ -109,6 +109,7 @@ private:
     void persist();
     bool load(std::string& why);
     void closeConnection(const httplib::Request& req);
+    void widenBacklog();
 
     ServerOptions options_;
     std::unique_ptr<httplib::Server> server_;
