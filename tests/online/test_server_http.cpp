@@ -1,15 +1,6 @@
 // The stand-in over HTTP: routes, the cloud-save scripts, the server date, static files, the data
 // file and the test controls (faults, request log).
-#ifndef CPPHTTPLIB_OPENSSL_SUPPORT
-#define CPPHTTPLIB_OPENSSL_SUPPORT
-#endif
-#ifndef CPPHTTPLIB_ZLIB_SUPPORT
-#define CPPHTTPLIB_ZLIB_SUPPORT
-#endif
-#ifndef CPPHTTPLIB_BROTLI_SUPPORT
-#define CPPHTTPLIB_BROTLI_SUPPORT
-#endif
-#include <httplib.h>
+#include "server/HttpLibrary.h"
 
 #include "server/StandInServer.h"
 #include "support/GameFixture.h"
