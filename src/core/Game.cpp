@@ -12,6 +12,7 @@
 #include "toolkit/scrOptions.h"
 #include "town/scrAltar.h"
 #include "town/scrBank.h"
+#include "online/ostrelBugtracker.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -64,6 +65,31 @@ fs::path Game::defaultDocumentsDir()
 
 namespace {
 
+// An error that reached one of the frame's boundaries: the console hears of it, then the error
+// reporter; the game goes on with the next step or frame.
+void unhandled(Game& g, const char* where, const std::string& what)
+{
+    g.print("error: " + what);
+    if (!g.errorListener) return;
+    try {
+        g.errorListener(what, OstrelBugtracker::currentStack(where));
+    } catch (...) {
+        g.print("error: the error listener failed");
+    }
+}
+
+template <class F>
+void guarded(Game& g, const char* where, F&& step)
+{
+    try {
+        step();
+    } catch (const std::exception& e) {
+        unhandled(g, where, e.what());
+    } catch (...) {
+        unhandled(g, where, "unknown error");
+    }
+}
+
 uint64_t systemSeed()
 {
     std::random_device rd;
@@ -102,8 +128,11 @@ Game::Game(GameOptions options)
     http_ = std::make_unique<Http>();
     stage_ = std::make_unique<Stage>(options_.width, options_.height);
     runtime_ = std::make_unique<Runtime>(*clock_);
-    runtime_->pollInput = [this] { input_.dispatch([this](const InputEvent& e) { onInput(e); }); };
-    runtime_->pollNetwork = [this] { http_->poll(); };
+    runtime_->pollInput = [this] {
+        guarded(*this, "input", [this] { input_.dispatch([this](const InputEvent& e) { onInput(e); }); });
+    };
+    // A callback that throws leaves the answers after it for the next frame's poll.
+    runtime_->pollNetwork = [this] { guarded(*this, "network answer", [this] { http_->poll(); }); };
 
     _itemAchievement = std::make_unique<ItemAchievement>();
     ostrelAnalytics = std::make_unique<OstrelAnalytics>();
@@ -201,7 +230,7 @@ Wnd* Game::findWnd(const std::string& name) const
 
 void Game::frame()
 {
-    runtime_->runFrame();
+    guarded(*this, "frame", [this] { runtime_->runFrame(); });
 }
 
 void Game::onInput(const InputEvent& e)
@@ -249,13 +278,8 @@ void Game::startGame()
 {
     if (tickListener_) runtime_->frameListeners.remove(tickListener_);
     tickListener_ = runtime_->frameListeners.add([this](double) {
-        try {
-            tick();
-        } catch (const std::exception& e) {
-            // The game goes on in the next frame; the error reporter hears of it.
-            print(std::string("error: ") + e.what());
-            if (errorListener) errorListener(e.what());
-        }
+        // The game goes on in the next frame; the error reporter hears of it.
+        guarded(*this, "tick", [this] { tick(); });
     });
     for (size_t i = 0; i < bars.size(); ++i)
         if (bars[i]) bars[i]->restore();

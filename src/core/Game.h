@@ -65,6 +65,7 @@ class ScrItemsHelp;
 class ScrBank;
 class ScrAltar;
 class ScrOptions;
+class OstrelBugtracker;
 
 // Addresses of the outside services. Read from "data/services.json" in the resource folder and
 // overridable by the options; an empty address means the service is not reached at all.
@@ -135,8 +136,9 @@ public:
     InputQueue& input() { return input_; }
     // Listeners for the input events the core does not handle itself (pointer, keys, wheel).
     std::vector<std::function<void(const InputEvent&)>> inputListeners;
-    // Unhandled run-time errors of the tick; the error reporter listens here.
-    std::function<void(const std::string&)> errorListener;
+    // Unhandled run-time errors caught at the frame's boundaries (input events, network answers,
+    // timers, the tick), with a trace of where they were caught; the error reporter listens here.
+    std::function<void(const std::string& message, const std::string& stack)> errorListener;
     // The names of the start-up steps in the order they ran (developer tooling and tests).
     const std::vector<std::string>& startupTrace() const { return startupTrace_; }
 
@@ -298,6 +300,8 @@ public:
     std::unique_ptr<OstrelAnalytics> ostrelAnalytics;
     std::unique_ptr<MainCloud> mainCloud;
     std::unique_ptr<Tutorials> tutorials;
+    // Error reports (online/ostrelBugtracker.h), loaded at start-up step 13.
+    std::unique_ptr<OstrelBugtracker> ostrelBugtracker;
 
     // ---- Toolkit overlays and services (toolkit/ostrelMsgs, ostrelSounds, ostrelText, ----------
     // ---- ostrelLoading, ostrelHints, modalBox) ---------------------------------------------------

@@ -5,6 +5,7 @@
 
 #include "core/mainExtra.h"
 #include "core/mainHire.h"
+#include "online/ostrelBugtracker.h"
 #include "toolkit/scrShortcuts.h"
 #include "town/scrBarrack.h"
 #include "town/scrHeroPicker.h"
@@ -191,6 +192,8 @@ void Game::createGameArt()
 void Game::createAnalyticsAndBugtracker()
 {
     trace("analytics, error reporter");
+    ostrelBugtracker = std::make_unique<OstrelBugtracker>(*this);
+    ostrelBugtracker->load();
 }
 
 void Game::defineWindowClass()

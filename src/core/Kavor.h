@@ -7,6 +7,7 @@
 #include "platform/io/Json.h"
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -14,6 +15,7 @@
 namespace kv {
 
 class Game;
+class Firebase;
 
 class Kavor {
 public:
@@ -73,6 +75,10 @@ public:
     // The quests window drops its two unlock-task rows (`temp1`, `temp2`) so that its next build
     // makes them in the current language.
     std::function<void()> dropQuestTempRows;
+    // Database clients shared by the online modules (online/Firebase.h); the first module that
+    // needs one makes it, the others reuse it.
+    std::shared_ptr<Firebase> arenadb;  // arena and slave market
+    std::shared_ptr<Firebase> scores;   // guild scores
 
 private:
     std::string modeKey(const std::string& key) const;

@@ -63,10 +63,12 @@ void ServerTime::refresh()
     storeNum(game_.login, "ordinalDateSeconds", now);
     HttpRequest req;
     req.url = requestUrl(now);
+    req.failOnHttpError = true;
     ++sent_;
     Game* g = &game_;
     game_.http().request(std::move(req), [g](const HttpResponse& r) {
-        // Whatever the status: only a well-formed date changes anything.
+        // An error page is no date, whatever it holds; only a well-formed date changes anything.
+        if (r.failed) return;
         if (auto date = parseAnswer(r.body)) g->login["ordinalDate"] = *date;
     });
 }
