@@ -4,6 +4,10 @@
 #include "core/Game.h"
 
 #include "core/mainExtra.h"
+#include "online/ostrelAchievements.h"
+#include "online/ostrelAds.h"
+#include "online/ostrelAnalytics.h"
+#include "online/scrRateme.h"
 #include "toolkit/scrShortcuts.h"
 #include "platform/display/Shapes.h"
 #include "platform/system/System.h"
@@ -167,6 +171,8 @@ void Game::createLoadingHintsAchievementsModal()
     removeHint = [this](const std::string& owner) { ostrelHints->removeHint(owner); };
     columns->redrawHints = [this] { ostrelHints->updateHints(); };
     language->dropHint = [this] { ostrelHints->updateHints(); };
+    // mainAchievements: the achievement service with the catalogue and its rules.
+    _itemAchievement = loadMainAchievements(*this);
     modalBox = std::make_unique<ModalBox>(*this);
 }
 
@@ -178,6 +184,7 @@ void Game::createGameArt()
 void Game::createAnalyticsAndBugtracker()
 {
     trace("analytics, error reporter");
+    ostrelAnalytics = makeOstrelAnalytics(*this);
 }
 
 void Game::defineWindowClass()
@@ -321,6 +328,7 @@ void Game::loadScreenModules()
     face.createBackground();
     // 11.
     loadModule("scrRateme");
+    scrRateme = std::make_unique<ScrRateme>(*this);
     if (build.options_mobile) loadModule("scrTopAds");
 }
 
@@ -451,6 +459,7 @@ void Game::launch()
 void Game::load_mainCloudAndAds()
 {
     trace("mainCloud, ostrelAds");
+    adsObj = makeOstrelAds(*this);
 }
 
 void Game::soundEffectsOff()
