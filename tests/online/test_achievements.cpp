@@ -3,8 +3,13 @@
 #include "online/mainAchievements.h"
 #include "online/ostrelAchievements.h"
 #include "platform/display/Image.h"
+#include "platform/display/Text.h"
+#include "platform/render/Renderer.h"
 #include "support/GameFixture.h"
 
+#include <SDL.h>
+
+#include <cstdlib>
 #include <functional>
 #include <set>
 
@@ -311,6 +316,55 @@ TEST_F(AchievementTest, TheItemPrimitiveChecksQualityAndLevelOfWhatItAdds)
     // An item the catalogue lacks earns nothing and breaks nothing.
     game().addItem(99999, 1, 1.0);
     EXPECT_EQ(diamonds(), before + 4);
+}
+
+TEST_F(AchievementTest, AHeroReachingLevelFiveShowsThePopupOverTheTownAndOneMoreDiamond)
+{
+    setenv("SDL_VIDEODRIVER", "dummy", 0);
+    writeSave({{"diamonds", 10}, {"rooster", {{{"tag", "knight"}, {"lvl", 4}, {"act", "rest"}}}}});
+    startPlaying();
+    auto renderer = Renderer::offscreen(1280, 720);
+    ASSERT_TRUE(renderer);
+    // The pixels of the popup's square.
+    auto popupPixels = [&] {
+        renderer->draw(game().stage());
+        SDL_Surface* s = renderer->readPixels();
+        const double sg = game().ostrel.scaleGraphics;
+        const int cx = int(game().layout.W / 2), cy = int(game().layout.H - 50 * sg - 72 * sg / 4);
+        std::vector<int> out;
+        for (int y = cy - 30; y < cy + 30; ++y)
+            for (int x = cx - 30; x < cx + 30; ++x) {
+                uint32_t px = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(s->pixels) + y * s->pitch)[x];
+                out.push_back(int((px >> 16) & 255) + int((px >> 8) & 255) + int(px & 255));
+            }
+        SDL_FreeSurface(s);
+        return out;
+    };
+    auto difference = [](const std::vector<int>& a, const std::vector<int>& b) {
+        double sum = 0;
+        for (size_t i = 0; i < a.size(); ++i) sum += std::abs(a[i] - b[i]);
+        return sum / double(a.size());
+    };
+    const auto empty = popupPixels();
+    // The barrack levels the hero up and checks the new level.
+    game().login["rooster"][0]["lvl"] = 5;
+    game().itemAchievement().checkHeroLvls(5);
+    game().itemAchievement().checkHeroLvls(5);
+    playTo(600);
+    const auto lit = popupPixels();
+    ASSERT_TRUE(renderer->savePNG((kvtest::shotDir(docs_) / "achievement_popup.png").string()));
+    EXPECT_GT(difference(lit, empty), 40);
+    std::string shown;
+    for (const auto& b : game().facemc.boxes)
+        if (b.id == "diamonds" && b.text) shown = b.text->text();
+    EXPECT_EQ(shown, "11");
+    playTo(2600);
+    EXPECT_LT(difference(popupPixels(), empty), 2);
+    game().saveGame();
+    frames(1);
+    json saved = readSave();
+    EXPECT_EQ(saved["diamonds"], 11);
+    EXPECT_EQ(saved["unlocks"]["ach_13"], true);
 }
 
 } // namespace
