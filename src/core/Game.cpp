@@ -2,6 +2,7 @@
 
 #include "core/mainExtra.h"
 #include "online/scrRateme.h"
+#include "online/scrTopAds.h"
 
 #include <cmath>
 #include <cstdlib>

@@ -53,6 +53,7 @@
 namespace kv {
 
 class ScrRateme;
+class ScrTopAds;
 
 // Addresses of the outside services. Read from "data/services.json" in the resource folder and
 // overridable by the options; an empty address means the service is not reached at all.
@@ -272,6 +273,8 @@ public:
     std::unique_ptr<Tutorials> tutorials;
     // The rate-me window (start-up step 19).
     std::unique_ptr<ScrRateme> scrRateme;
+    // The top ads bar's module (phone builds; the bar itself only with `options_adsbar`).
+    std::unique_ptr<ScrTopAds> scrTopAds;
 
     // ---- Toolkit overlays and services (toolkit/ostrelMsgs, ostrelSounds, ostrelText, ----------
     // ---- ostrelLoading, ostrelHints, modalBox) ---------------------------------------------------

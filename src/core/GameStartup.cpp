@@ -8,6 +8,7 @@
 #include "online/ostrelAds.h"
 #include "online/ostrelAnalytics.h"
 #include "online/scrRateme.h"
+#include "online/scrTopAds.h"
 #include "toolkit/scrShortcuts.h"
 #include "platform/display/Shapes.h"
 #include "platform/system/System.h"
@@ -329,7 +330,10 @@ void Game::loadScreenModules()
     // 11.
     loadModule("scrRateme");
     scrRateme = std::make_unique<ScrRateme>(*this);
-    if (build.options_mobile) loadModule("scrTopAds");
+    if (build.options_mobile) {
+        loadModule("scrTopAds");
+        scrTopAds = std::make_unique<ScrTopAds>(*this);
+    }
 }
 
 void Game::registerResizeHandler()
@@ -460,6 +464,7 @@ void Game::load_mainCloudAndAds()
 {
     trace("mainCloud, ostrelAds");
     adsObj = makeOstrelAds(*this);
+    watchAdBoosts(*this);
 }
 
 void Game::soundEffectsOff()
