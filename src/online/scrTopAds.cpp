@@ -113,10 +113,10 @@ void ScrTopAds::update()
         cell->name = "topads_" + key;
         cell->setPosition((double(i) - double(count - 1) / 2) * 90 * s, 0);
         icons->insert(cell);
-        game_.ostrel.add_bg(cell, "kv_5", 36 * s, 36 * s);
+        game_.ostrel.add_bg(cell, "kv_4", 82 * s, 40 * s);
         game_.ostrel.pixelArt(true);
         if (auto icon = Image::make(game_.images(), "image/mini2/" + key + ".png", 28 * s, 28 * s)) {
-            icon->setPosition(-10 * s, 0);
+            icon->setPosition(-22 * s, 0);
             cell->insert(icon);
             if (value <= 0) game_.ostrel.setGroupGray(icon, true);
         }
@@ -124,10 +124,10 @@ void ScrTopAds::update()
         std::string label = js::numberText(value) + (i > 0 ? "%" : "");
         auto t = game_.makeText(label, 16 * s);
         t->setFillColor(1, 1, 1);
-        t->setPosition(12 * s, 0);
+        t->setPosition(6 * s, 0);
         cell->insert(t);
         game_.ostrel.addOutline(t);
-        auto b = iniBtn(game_, cell, 36 * s, 36 * s);
+        auto b = iniBtn(game_, cell, 82 * s, 40 * s);
         b->act = [this, key] {
             if (game_.helpitems) game_.helpitems->on(json(key));
         };
