@@ -13,6 +13,8 @@
 #include "town/scrAltar.h"
 #include "town/scrBank.h"
 #include "online/ostrelBugtracker.h"
+#include "online/scrRateme.h"
+#include "online/scrTopAds.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -136,6 +138,7 @@ Game::Game(GameOptions options)
 
     _itemAchievement = std::make_unique<ItemAchievement>();
     ostrelAnalytics = std::make_unique<OstrelAnalytics>();
+    adsObj = std::make_unique<AdsObj>();
     mainCloud = std::make_unique<MainCloud>();
     tutorials = std::make_unique<Tutorials>();
 
@@ -257,6 +260,10 @@ void Game::onInput(const InputEvent& e)
 
 void Game::systemEvent(SystemEventType type)
 {
+    for (size_t i = 0; i < systemEventListeners.size(); ++i) {
+        auto l = systemEventListeners[i];
+        if (l) l(type);
+    }
     if (!systemListener_) return;
     // The smooth clock restarts from the wall clock; progress is computed from saved wall times,
     // so a pause is caught up at once. The tick's own frame stamp is left alone on purpose.

@@ -66,6 +66,8 @@ class ScrBank;
 class ScrAltar;
 class ScrOptions;
 class OstrelBugtracker;
+class ScrRateme;
+class ScrTopAds;
 
 // Addresses of the outside services. Read from "data/services.json" in the resource folder and
 // overridable by the options; an empty address means the service is not reached at all.
@@ -132,6 +134,8 @@ public:
     void tick();
     // Start, suspend, resume, exit: re-anchors the smooth clock (once the listener is registered).
     void systemEvent(SystemEventType type);
+    // Modules that listen to the system events; they hear every one, from the moment they listen.
+    std::vector<std::function<void(SystemEventType)>> systemEventListeners;
     // Input events queued here reach the game in the next frame's input step.
     InputQueue& input() { return input_; }
     // Listeners for the input events the core does not handle itself (pointer, keys, wheel).
@@ -298,10 +302,15 @@ public:
     ItemAchievement& itemAchievement() { return *_itemAchievement; }
     std::unique_ptr<ItemAchievement> _itemAchievement;
     std::unique_ptr<OstrelAnalytics> ostrelAnalytics;
+    std::unique_ptr<AdsObj> adsObj;
     std::unique_ptr<MainCloud> mainCloud;
     std::unique_ptr<Tutorials> tutorials;
     // Error reports (online/ostrelBugtracker.h), loaded at start-up step 13.
     std::unique_ptr<OstrelBugtracker> ostrelBugtracker;
+    // The rate-me window (start-up step 19).
+    std::unique_ptr<ScrRateme> scrRateme;
+    // The top ads bar's module (phone builds; the bar itself only with `options_adsbar`).
+    std::unique_ptr<ScrTopAds> scrTopAds;
 
     // ---- Toolkit overlays and services (toolkit/ostrelMsgs, ostrelSounds, ostrelText, ----------
     // ---- ostrelLoading, ostrelHints, modalBox) ---------------------------------------------------

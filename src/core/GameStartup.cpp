@@ -6,6 +6,11 @@
 #include "core/mainExtra.h"
 #include "core/mainHire.h"
 #include "online/ostrelBugtracker.h"
+#include "online/ostrelAchievements.h"
+#include "online/ostrelAds.h"
+#include "online/ostrelAnalytics.h"
+#include "online/scrRateme.h"
+#include "online/scrTopAds.h"
 #include "toolkit/scrShortcuts.h"
 #include "town/scrBarrack.h"
 #include "town/scrHeroPicker.h"
@@ -181,6 +186,8 @@ void Game::createLoadingHintsAchievementsModal()
     removeHint = [this](const std::string& owner) { ostrelHints->removeHint(owner); };
     columns->redrawHints = [this] { ostrelHints->updateHints(); };
     language->dropHint = [this] { ostrelHints->updateHints(); };
+    // mainAchievements: the achievement service with the catalogue and its rules.
+    _itemAchievement = loadMainAchievements(*this);
     modalBox = std::make_unique<ModalBox>(*this);
 }
 
@@ -194,6 +201,7 @@ void Game::createAnalyticsAndBugtracker()
     trace("analytics, error reporter");
     ostrelBugtracker = std::make_unique<OstrelBugtracker>(*this);
     ostrelBugtracker->load();
+    ostrelAnalytics = makeOstrelAnalytics(*this);
 }
 
 void Game::defineWindowClass()
@@ -354,7 +362,11 @@ void Game::loadScreenModules()
     face.createBackground();
     // 11.
     loadModule("scrRateme");
-    if (build.options_mobile) loadModule("scrTopAds");
+    scrRateme = std::make_unique<ScrRateme>(*this);
+    if (build.options_mobile) {
+        loadModule("scrTopAds");
+        scrTopAds = std::make_unique<ScrTopAds>(*this);
+    }
 }
 
 void Game::registerResizeHandler()
@@ -484,6 +496,8 @@ void Game::launch()
 void Game::load_mainCloudAndAds()
 {
     trace("mainCloud, ostrelAds");
+    adsObj = makeOstrelAds(*this);
+    watchAdBoosts(*this);
 }
 
 void Game::soundEffectsOff()

@@ -121,7 +121,8 @@ void MainColumns::resizeHandler()
     double inset = g.stage().safeArea().top;
     if (inset > 0) kavor.topOffset = std::ceil(inset / L.scale / 6) * 4;
 
-    L.wndTitleY = 70 * L.scale + kavor.topOffset * L.scale;
+    if (layoutTopAds) layoutTopAds(L.scrOneMode);
+    L.wndTitleY = 70 * L.scale + kavor.topOffset * L.scale + g.rows.topAdsOffset;
     L.wndTitleD = 18 * L.scale;
     L.barX = 0;
     L.barY = -L.wndItemH / 2 + 18 * L.scale;
