@@ -1,5 +1,7 @@
 #include "core/Game.h"
 
+#include "battles/rules/BattleLog.h"
+
 #include "core/mainExtra.h"
 
 #include <cmath>

@@ -3,6 +3,8 @@
 // present and do nothing beyond what the steps after them rely on (their windows exist, hidden).
 #include "core/Game.h"
 
+#include "battles/questsModule.h"
+
 #include "core/mainExtra.h"
 #include "toolkit/scrShortcuts.h"
 #include "platform/display/Shapes.h"
@@ -226,6 +228,7 @@ void Game::buildCatalogues()
         print("stuff/kavor_vensik_items.json is missing");
     kavor.craftersList = buildCraftersList(itemsData);
     heroes = buildHeroes();
+    loadQuestCatalogue(*this);
 }
 
 void Game::loadLogin()
@@ -255,6 +258,7 @@ void Game::loadScreenModules()
     // 1. Quests and the town's first screens.
     loadModule("scrQuests");
     questsmc->setVisible(false);
+    linkQuestSaves(*this);
     loadModule("scrQuestEnd");
     questend->setVisible(false);
     loadModule("scrOutland");
