@@ -1,5 +1,7 @@
 #include "core/Game.h"
 
+#include "battles/rules/BattleLog.h"
+
 #include "core/mainExtra.h"
 #include "core/mainHire.h"
 #include "town/scrBarrack.h"

@@ -68,6 +68,9 @@ class ScrOptions;
 class OstrelBugtracker;
 class ScrRateme;
 class ScrTopAds;
+namespace battle {
+class BattleLogs;
+}
 
 // Addresses of the outside services. Read from "data/services.json" in the resource folder and
 // overridable by the options; an empty address means the service is not reached at all.
@@ -220,6 +223,11 @@ public:
     std::optional<size_t> getQuestByTag(const std::string& tag) const;
     // The save record of quest i of `quests` (nullptr while it has none).
     json* questSave(size_t i) { return SaveRecord::questSave(login, static_cast<int>(i) + 1); }
+    // The battle logs of this run, never saved (battles/questsModule.h).
+    std::unique_ptr<battle::BattleLogs> battleLogs;
+    // Length in ms of an art set's action (its frame count times its frame time), 0 for a
+    // sequence the art lacks; empty until the art is read.
+    std::function<double(const std::string& artId, const std::string& action)> sequenceLength;
 
     // ---- Display and windows ------------------------------------------------------------------
     Stage& stage() { return *stage_; }

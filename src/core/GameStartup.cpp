@@ -3,6 +3,8 @@
 // present and do nothing beyond what the steps after them rely on (their windows exist, hidden).
 #include "core/Game.h"
 
+#include "battles/questsModule.h"
+
 #include "core/mainExtra.h"
 #include "core/mainHire.h"
 #include "online/ostrelBugtracker.h"
@@ -250,6 +252,7 @@ void Game::buildCatalogues()
         print("stuff/kavor_vensik_items.json is missing");
     kavor.craftersList = buildCraftersList(itemsData);
     heroes = buildHeroes();
+    loadQuestCatalogue(*this);
 }
 
 void Game::loadLogin()
@@ -279,6 +282,7 @@ void Game::loadScreenModules()
     // 1. Quests and the town's first screens.
     loadModule("scrQuests");
     questsmc->setVisible(false);
+    linkQuestSaves(*this);
     loadModule("scrQuestEnd");
     questend->setVisible(false);
     loadModule("scrOutland");

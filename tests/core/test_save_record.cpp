@@ -148,7 +148,8 @@ TEST_F(SaveRecord, QuestRecordsKeepPositionalAndNamedKeysThroughSaveAndLoad)
     writeSave(json::parse(R"({"version":"0.895","quests":[{"p":1},null,{"p":3}]})"));
     auto& g3 = restart(10);
     EXPECT_EQ(kv::SaveRecord::questSave(g3.login, 1)->at("p"), 1);
-    EXPECT_EQ(kv::SaveRecord::questSave(g3.login, 2), nullptr);
+    // The gap gets a fresh record as the quests load.
+    EXPECT_EQ(*kv::SaveRecord::questSave(g3.login, 2), json({{"p", 0}}));
     EXPECT_EQ(kv::SaveRecord::questSave(g3.login, 3)->at("p"), 3);
     g3.login["quests"]["deepQuest 9"] = {{"hp", 5}};
     g3.saveGame();
