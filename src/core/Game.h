@@ -406,6 +406,7 @@ private:
     void loadLogin();
     void definePricesEffectsBars();
     void loadScreenModules();
+    void wireHeroHooks();
     void registerResizeHandler();
     void setInitialWindowStates();
     void defineTick();

@@ -323,6 +323,7 @@ void Game::loadScreenModules()
     loadModule("scrHeroPicker");
     heropickermc = moduleWnd("heropickermc");
     heroPicker = std::make_unique<ScrHeroPicker>(*this);
+    wireHeroHooks();
     loadModule("scrAltar");
     if (build.options_gamealtar_on) {
         scrAltar = std::make_unique<ScrAltar>(*this);
@@ -371,6 +372,42 @@ void Game::loadScreenModules()
         loadModule("scrTopAds");
         scrTopAds = std::make_unique<ScrTopAds>(*this);
     }
+}
+
+// The hero operations that modules outside the town reach through `kavor`, over the barrack's
+// picker and the confirmation window. Records are found again in `rooster` before anything acts.
+void Game::wireHeroHooks()
+{
+    auto liveHero = [this](const json& hero) -> json* {
+        json* rooster = js::list(login, "rooster");
+        if (!rooster) return nullptr;
+        for (auto& h : *rooster)
+            if (&h == &hero) return &h;
+        for (auto& h : *rooster)
+            if (h == hero) return &h;
+        return nullptr;
+    };
+    kavor.openHeroPicker = [this](std::function<void(const json&)> perform, std::vector<std::string> names) {
+        PickerRules rules;
+        for (const auto& n : names) rules.push_back(PickerRule::rule(n));
+        heroPicker->perform = [perform](json& hero) { perform(hero); };
+        heroPicker->on(std::move(rules));
+    };
+    kavor.confirmationRefreshEx = [this, liveHero](const json& hero, const json& price, std::function<void()> onPay) {
+        json* live = liveHero(hero);
+        if (!live) return;
+        MainHire::Options o;
+        if (price.is_array() && !price.empty() && price[0].is_object())
+            o.price = MainHire::Options::Price{js::text(price[0], "attr"), js::num(price[0], "val")};
+        o.callback = [onPay](json&) {
+            if (onPay) onPay();
+        };
+        hiring->refreshEx(*live, std::move(o));
+    };
+    kavor.addExtraConfirmation = [this](const std::string& key) { hiring->addExtraConfirmation(key); };
+    kavor.removeHeroFromRooster = [this, liveHero](const json& hero) {
+        if (json* live = liveHero(hero)) hiring->removeHeroFromRooster(live);
+    };
 }
 
 void Game::registerResizeHandler()

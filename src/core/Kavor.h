@@ -58,7 +58,6 @@ public:
     std::function<void()> updateNotifications;                 // shop badge to the front
     std::function<void(const std::string&)> reportBug;         // error report, fire and forget
     std::function<bool(const std::string&)> bankmcOn;          // the bank opened on a material's tab
-    std::function<double(const std::string&)> getPetLvl;       // a pet's level, 0 to 5
     std::function<const json*(const std::string&)> getPetData; // a pet's catalogue record (petsData)
     // The hero picker `heropickermc`: opened with picker rules ("not_in_quest"); a tap on a hero
     // calls perform with that hero and closes it.

@@ -32,11 +32,6 @@ public:
     std::string jtype = "xbox";
     // The running arena fight's row, present only while a fight runs.
     std::unique_ptr<ArenaBar> arenaBar;
-    // The box that tells what a price lacks: a material and the amount asked for (attached by
-    // the confirmation module; empty until then).
-    std::function<void(const std::string& mat, double amount)> needMoreMats;
-    // Money per diamond when a money shortfall is paid in diamonds (set by the bank).
-    double goldPerDiamond = 50;
     // The black cover in front of everything while the game starts.
     std::shared_ptr<DisplayObject> startCover;
     // Money one diamond buys (set by the bank) and the hiring module's operations; the

@@ -137,13 +137,19 @@ public:
     virtual ~Tutorials() = default;
     // True while a tutorial box is on screen.
     virtual bool online() const { return false; }
-    // The rule of the first record of the queue ("skip_hire_confirmation"...), empty when none.
-    virtual std::string getTutRule() const { return ""; }
-    // True while the queue holds no record.
-    virtual bool empty() const { return true; }
-    // Appends a record ({step, title, high}) to the queue; `step` shows the current one.
-    virtual void push(const json& record) {}
-    virtual void step() {}
+    // Appends a record given as {step, title, high, parent, rule, glow, skip}.
+    void push(const json& record)
+    {
+        TutorialStep s;
+        s.title = js::text(record, "title");
+        s.step = js::text(record, "step");
+        s.high = js::text(record, "high");
+        s.parent = js::text(record, "parent");
+        s.rule = js::text(record, "rule");
+        s.glow = js::truthy(record, "glow");
+        s.skip = js::text(record, "skip");
+        push(std::move(s));
+    }
     virtual void step() {}
     virtual void done() {}
     virtual void redraw() {}

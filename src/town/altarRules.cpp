@@ -12,13 +12,19 @@ namespace {
 
 double num(const json& j, const char* key, double def = 0) { return js::num(j, key, def); }
 
+// A stamp that is no finite number (a broken clock) is never written: it would save as null.
+void setStamp(json& login, double t)
+{
+    if (std::isfinite(t)) login["altar"] = t;
+}
+
 } // namespace
 
 AltarCycle::AltarCycle(json& login, double nowSeconds) : login_(login)
 {
     login_["altarmax"] = 120;
     login_["altarstate"] = 1;
-    login_["altar"] = nowSeconds + 120;
+    setStamp(login_, nowSeconds + 120);
     if (!js::optNum(login_, "sacrifices")) login_["sacrifices"] = 0;
 }
 
@@ -63,7 +69,7 @@ void AltarCycle::frame(AltarScene& scene, Random& rnd, double now, double nowMs,
                 exX_ = exY_ = 40 * s;
                 scene.placeExecutioner(exX_, exY_);
                 scene.play(Who::executioner, "idle");
-                login_["altar"] = now + 60;
+                setStamp(login_, now + 60);
             }
         }
         break;
@@ -98,7 +104,7 @@ void AltarCycle::frame(AltarScene& scene, Random& rnd, double now, double nowMs,
             scene.fadeAnimal(true, 3000);
             scene.turn(Who::executioner, -1, -1);
             scene.play(Who::executioner, "walk");
-            login_["altar"] = now + num(login_, "altarmax", 120);
+            setStamp(login_, now + num(login_, "altarmax", 120));
         }
         break;
     }
@@ -127,7 +133,7 @@ void AltarCycle::setState3(AltarScene& scene, double now, double nowMs)
     animalTappable_ = false;
     altarTappable_ = false;
     login_["altarstate"] = 3;
-    login_["altar"] = now + num(login_, "altarmax", 120);
+    setStamp(login_, now + num(login_, "altarmax", 120));
     scene.turn(AltarScene::Who::executioner, -1, 1);
     scene.play(AltarScene::Who::executioner, "walk");
     scene.fadeAnimal(false, 3000);

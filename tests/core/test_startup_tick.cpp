@@ -362,9 +362,9 @@ protected:
         writeSave({{"version", "0.895"}, {"quests", {{"1", q}, {"2", {{"p", 0}}}}}});
         clock_ = std::make_shared<kv::ManualClock>(startWall);
         auto& g = makeGame();
-        g.quests.push_back({{"tag", "Quest 1"}, {"lvl", 0}, {"time", 600}});
-        g.quests.push_back({{"tag", "Quest 2"}, {"lvl", 1}, {"time", 900}});
         g.start();
+        // Two quests of known trip times in place of the catalogue's.
+        g.quests = {{{"tag", "Quest 1"}, {"lvl", 0}, {"time", 600}}, {{"tag", "Quest 2"}, {"lvl", 1}, {"time", 900}}};
         auto b = std::make_unique<Bar>(0);
         bar = b.get();
         g.bars.push_back(std::move(b));

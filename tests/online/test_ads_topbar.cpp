@@ -81,7 +81,15 @@ public:
 class TopAdsTest : public kvtest::GameFixture {
 protected:
     int pets = 0;
-    void countPets() { game().kavor.calcPets = [this] { ++pets; }; }
+    // Counts the runs of calcPets over the one the crafters attach at start-up.
+    void countPets()
+    {
+        auto inner = game().kavor.calcPets;
+        game().kavor.calcPets = [this, inner] {
+            ++pets;
+            if (inner) inner();
+        };
+    }
 };
 
 TEST_F(TopAdsTest, AsShippedThereIsNoBarAndNoRoomForIt)
@@ -100,8 +108,8 @@ TEST_F(TopAdsTest, ASavesBoostsEndWhenTheirTimeIsUpWithTheBarOff)
 {
     writeSave({{"adstopprms", "s:5,speed_crafters:50"}, {"adstopchared", 2}, {"adstimer", startWall + 30}});
     makeGame();
-    countPets();
     game().start();
+    countPets();
     launch();
     EXPECT_EQ(game().login["adstopprms"], "s:5,speed_crafters:50");
     frames(60, 1000); // a minute on

@@ -101,6 +101,13 @@ void GameFixture::tutorialOff()
     if (game_->tutorials) game_->tutorials->hide();
 }
 
+void GameFixture::achievementsEarned()
+{
+    json& unlocks = game_->login["unlocks"];
+    if (!unlocks.is_object()) unlocks = json::object();
+    for (int n = 1; n <= 99; ++n) unlocks["ach_" + std::to_string(n)] = true;
+}
+
 void GameFixture::tapAt(double x, double y)
 {
     game_->input().push(kv::TouchEvent{kv::TouchPhase::began, x, y, 0});

@@ -62,6 +62,9 @@ protected:
     // Switches the tutorial off in the running game and hides its box (tests of other screens
     // that a speech box would cover).
     void tutorialOff();
+    // Marks every achievement as earned in the running game, so tests of other screens count
+    // their diamonds without the achievements' payouts.
+    void achievementsEarned();
     // Lets the launch timer fire: moves the clock 100 ms and runs one frame.
     void launch();
     // Ends this game and starts a new one over the same folder, the wall clock moved on.

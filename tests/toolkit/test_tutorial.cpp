@@ -103,8 +103,6 @@ TEST_F(Tutorial, TheOpeningWalkThroughTheHeroesSteps)
     EXPECT_NE(tut().highlight()->child(0)->rotation, r0) << "the glows turn";
     EXPECT_EQ(tut().highlight()->numChildren(), 2u) << "built once, not every frame";
 
-    int hires = 0;
-    control(g.roosmc, "barrak_hire", 280, 90, 300, &hires);
     tapLink("bot_barrack");
     EXPECT_TRUE(g.roosmc->isVisible()) << "the button's own action runs first";
     EXPECT_EQ(currentStep(), "heroes_1");
@@ -113,22 +111,21 @@ TEST_F(Tutorial, TheOpeningWalkThroughTheHeroesSteps)
     // The oblong hire row stands in a clear hole of a dimmed screen.
     EXPECT_EQ(tut().shapeKind(), "hole");
     ASSERT_TRUE(highlightShown());
+    Point row = g.links["barrak_hire"].lock()->localToContent(0, 0);
+    EXPECT_NEAR(highlightAt().y, row.y, 0.5);
     tapLink("barrak_hire");
-    EXPECT_EQ(hires, 1);
+    EXPECT_TRUE(g.mercsmc->isVisible()) << "the hire row opens the tavern";
     EXPECT_EQ(currentStep(), "heroes_2");
     EXPECT_EQ(g.tutorials->getTutRule(), "skip_hire_confirmation");
-    // No offer yet: the way to it (the hire row) is highlighted instead.
     frames(2);
     ASSERT_TRUE(highlightShown());
-    Point row = g.links["barrak_hire"].lock()->localToContent(0, 0);
-    EXPECT_NEAR(highlightAt().x, row.x, 0.5);
-    auto offer = control(g.mercsmc, "hire_first_hero", 280, 90, 250);
-    g.mercsmc->on();
-    frames(2);
+    auto offer = g.links["hire_first_hero"].lock();
+    ASSERT_TRUE(offer);
     EXPECT_NEAR(highlightAt().y, offer->localToContent(0, 0).y, 0.5) << "the watcher finds the offer by its name";
     tapLink("hire_first_hero");
     EXPECT_EQ(currentStep(), "heroes_3");
-    EXPECT_EQ(g.tutorials->getTutRule(), "skip_hire_confirmation");
+    EXPECT_EQ(g.login["rooster"].size(), 1u) << "hired at once, without the confirmation window";
+    EXPECT_FALSE(g.confirmationmc->isVisible());
     tapLink("bot_quests");
     // The quests step waits at the first quest row until that row exists.
     EXPECT_EQ(currentStep(), "quests_1");

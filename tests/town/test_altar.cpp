@@ -24,6 +24,7 @@ protected:
         writeSave(kvtest::finishedOpening({{"version", "0.895"}, {"cnfg_bot_altar", true}}));
         startPlaying();
         tutorialOff();
+        achievementsEarned();
         game().altarmc->on();
         frames(2);
     }

@@ -121,7 +121,7 @@ std::string PerkList::perkId(const std::string& name)
 void PerkList::addPerk(const std::string& name, const std::string& prms, const std::string& lvls,
                        const std::string& cls, const std::optional<std::string>& req)
 {
-    PerkEntry e;
+    PerkLine e;
     e.id = perkId(name);
     e.cls = number(cls);
     e.prms = prms;
