@@ -1,10 +1,12 @@
 // The altar's quiz rules over many seeds, and its day bookkeeping.
 #include "platform/system/Random.h"
+#include "core/ServerTime.h"
 #include "town/altarRules.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <ctime>
 #include <set>
 
 using namespace kv;
@@ -95,4 +97,16 @@ TEST(AltarQuiz, AnOpenQuestionIsKeptUntilAnswered)
     EXPECT_EQ(quiz::question(q, b), first);
     q["question"]["sign"] = 5; // a broken record is replaced
     EXPECT_TRUE(quiz::question(q, b)["sign"].is_string());
+}
+
+TEST(AltarQuiz, TheOfflineDayIsTheLocalCalendarDay)
+{
+    for (double t : {1700000000.0, 1704067200.0 + 12 * 3600, 1735603200.0 + 12 * 3600}) {
+        std::time_t tt = static_cast<std::time_t>(t);
+        std::tm tm{};
+        localtime_r(&tt, &tm);
+        EXPECT_EQ(ServerTime::localDate(t), std::to_string(tm.tm_year + 1900) + "-" + std::to_string(tm.tm_yday + 1));
+    }
+    // The form the server's answer is stored in, so a later server day compares equal.
+    EXPECT_EQ(ServerTime::parseAnswer("2024x37"), "2024-37");
 }
