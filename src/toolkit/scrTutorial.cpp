@@ -233,7 +233,7 @@ void ScrTutorial::redraw()
     const double s = L.scale;
     const double w = L.wndW - 20 * s, h = 1.2 * L.wndItemH;
 
-    layer_->toFront();
+    if (g.mainGroup.wnd.expired()) layer_->toFront();
     box_ = newGroup(layer_);
     box_->name = "tutorialBox";
     box_->setPosition(L.W / 2, L.H - 100 * s - h / 2);
@@ -313,8 +313,9 @@ void ScrTutorial::watch()
             Point q = layer_->contentToLocal(p.x, p.y);
             hl->setPosition(q.x, q.y);
             hl->isVisible = true;
-            // Above the bottom menu, whose buttons are targets too, and the box above the ring.
-            layer_->toFront();
+            // Above the bottom menu, whose buttons are targets too, but never over an open modal
+            // overlay; the box above the ring.
+            if (game_.mainGroup.wnd.expired()) layer_->toFront();
             if (box_) box_->toFront();
         };
         auto target = lookUp(cur->high);
