@@ -212,12 +212,12 @@ void ScrOptions::refresh()
                                 js::numberText(std::round(s * 100)) + "%";
     auto ver = g.makeText(version, 14 * s, 0, TextAlign::Center);
     ver->name = "version";
-    ver->setPosition(-g.rows.scrollbarW() / 2, y + 8 * s);
+    ver->setPosition(-g.rows.scrollbarW() / 2, y + 14 * s);
     fitTextFildByW(*ver, g.rows.rowW());
     scroll_->group->insert(ver);
     g.ostrel.addOutline(ver);
     registerControl("version", ver);
-    y += 18 * s;
+    y += 26 * s;
 
     const double rw = g.rows.rowW();
     const double labelX = -rw / 2 + 14 * s;
