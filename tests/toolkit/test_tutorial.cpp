@@ -113,6 +113,11 @@ TEST_F(Tutorial, TheOpeningWalkThroughTheHeroesSteps)
     // The oblong hire row stands in a clear hole of a dimmed screen.
     EXPECT_EQ(tut().shapeKind(), "hole");
     ASSERT_TRUE(highlightShown());
+    // The dimming blocks no tap: other buttons work and the step stays.
+    tapLink("bot_options");
+    EXPECT_TRUE(g.custommc->isVisible());
+    EXPECT_EQ(currentStep(), "heroes_1");
+    tapLink("bot_options");
     tapLink("barrak_hire");
     EXPECT_EQ(hires, 1);
     EXPECT_EQ(currentStep(), "heroes_2");
