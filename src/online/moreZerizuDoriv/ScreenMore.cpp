@@ -172,7 +172,7 @@ std::shared_ptr<Group> ScreenMore::open()
     if (group_) group_->removeSelf();
     tiles_.clear();
     buttons_.clear();
-    selected_ = -1;
+    selected_ = shown_ = -1;
     if (game_.removeHint) game_.removeHint("map");
 
     const Layout& L = game_.layout;
@@ -291,6 +291,8 @@ std::shared_ptr<Group> ScreenMore::open()
     }
     if (!tiles_.empty()) {
         select(0);
+        // Outside console builds the first game's texts show, but a first tap only selects it.
+        if (!console) selected_ = -1;
     } else {
         comingSoon = game_.makeText("COMING SOON!", 24 * sg, 0, TextAlign::Center);
         comingSoon->setFillColor(1, 1, 1);
@@ -338,7 +340,7 @@ std::shared_ptr<Group> ScreenMore::open()
         getItBtn->w = 84 * sg;
         getItBtn->h = 32 * sg;
         getItBtn->act = [this] {
-            if (selected_ >= 0 && selected_ < int(tiles_.size())) openLink(tiles_[selected_].link);
+            if (shown_ >= 0 && shown_ < int(tiles_.size())) openLink(tiles_[shown_].link);
         };
         buttons_.push_back(getItBtn);
     }
@@ -408,7 +410,7 @@ void ScreenMore::tileIcon(Tile& t, const std::shared_ptr<Group>& holder)
 void ScreenMore::select(int i)
 {
     if (i < 0 || i >= int(tiles_.size())) return;
-    selected_ = i;
+    selected_ = shown_ = i;
     const Layout& L = game_.layout;
     const double W = L._W, H = L._H, sg = game_.ostrel.scaleGraphics;
     const XmlElement& e = *tiles_[i].entry;
@@ -466,7 +468,7 @@ void ScreenMore::key(const KeyEvent& e)
     if (k == "back" || k == "buttonB" || k == "deleteBack") {
         close();
     } else if (k == "buttonA" || k == "space") {
-        if (selected_ >= 0) openLink(tiles_[selected_].link);
+        if (selected_ >= 0 && selected_ < int(tiles_.size())) openLink(tiles_[selected_].link);
     } else if (k == "left" || k == "leftShoulderButton1" || k == "leftShoulderButton2") {
         if (selected_ > 0) {
             select(selected_ - 1);

@@ -66,6 +66,8 @@ public:
     std::shared_ptr<Group> screen() const { return group_; }
     const std::vector<Tile>& tiles() const { return tiles_; }
     int selected() const { return selected_; }
+    // The tile whose texts show (and whose link the get-it button opens).
+    int shown() const { return shown_; }
     std::shared_ptr<Text> titleText, shortText, bodyText, comingSoon;
     std::shared_ptr<MoreBtn> backBtn, getItBtn;
     bool dead() const { return dead_; }
@@ -94,7 +96,7 @@ private:
     std::shared_ptr<DisplayObject> marker_;
     size_t keyListener_ = 0;
     bool hasKeyListener_ = false;
-    int selected_ = -1;
+    int selected_ = -1, shown_ = -1;
     bool dead_ = false;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };

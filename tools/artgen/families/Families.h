@@ -16,6 +16,7 @@ void makeAchievements(Writer& w);  // image/achs/
 void makeScenes(Writer& w);      // backgrounds, castles, altar
 void makeMisc(Writer& w);        // small marks, stars, avatar backings, slot pictures, gfx/
 void makeFlags(Writer& w);       // gfx/langs/
+void makeMoreGames(Writer& w);   // moreZerizuDoriv/image/
 
 struct Family {
   const char* name;
@@ -27,6 +28,7 @@ inline constexpr Family kFamilies[] = {
     {"mini2", makeParamIcons},    {"materials", makeMaterials}, {"buildings", makeBuildings},
     {"stations", makeStations},   {"spells", makeSpells},     {"achs", makeAchievements},
     {"scenes", makeScenes},       {"misc", makeMisc},         {"flags", makeFlags},
+    {"more", makeMoreGames},
 };
 
 }  // namespace kv::artgen
