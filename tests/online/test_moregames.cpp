@@ -1,6 +1,8 @@
 // The more-games package: the list's cache ages and its fall-backs (over a loopback server), the
 // store links of each build, the tiles of the screen under taps, banners, and the file names
 // that downloaded pictures get.
+#include "app/HeadlessRunner.h"
+#include "app/Script.h"
 #include "online/moreZerizuDoriv/ScreenMore.h"
 #include "online/moreZerizuDoriv/moreGamesList.h"
 #include "platform/display/Text.h"
@@ -347,3 +349,15 @@ TEST_F(MoreGamesTest, ABannerIsAGameWithOneAndItsIconsAreKeptUnderSafeNames)
 }
 
 } // namespace
+
+TEST_F(MoreGamesTest, TheHeadlessRunnerOpensTheScreenForDevelopers)
+{
+    play("linux");
+    auto script = parseScript("moregames\n");
+    ASSERT_EQ(script.commands.size(), 1u);
+    HeadlessRunner runner(game(), 1280, 720);
+    ASSERT_TRUE(runner.run(script.commands[0])) << runner.error();
+    bool shown = false;
+    for (const auto& c : game().mainGroup.view->children()) shown |= c->name == "more" && c->isVisible;
+    EXPECT_TRUE(shown);
+}
