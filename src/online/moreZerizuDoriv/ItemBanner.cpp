@@ -8,10 +8,7 @@
 
 namespace kv::more {
 
-namespace {
-
-// Half a turn in 500 ms, on to 359 degrees in 499 ms, back to 0: one turn a second.
-void spinOnce(Game& game, const std::shared_ptr<DisplayObject>& icon, double periodMs)
+void spinLoading(Game& game, const std::shared_ptr<DisplayObject>& icon, double periodMs)
 {
     TransitionOptions a;
     a.time = periodMs / 2;
@@ -25,8 +22,6 @@ void spinOnce(Game& game, const std::shared_ptr<DisplayObject>& icon, double per
     };
     game.runtime().transitions.to(icon, {{"rotation", 359}}, b);
 }
-
-} // namespace
 
 ItemBanner::ItemBanner(Game& game, const std::string& image, const std::string& address,
                        std::function<bool(const std::string&)> openUrl)
@@ -43,11 +38,11 @@ ItemBanner::ItemBanner(Game& game, const std::string& image, const std::string& 
         loading->name = "loading";
         view->insert(loading);
         std::weak_ptr<DisplayObject> weak = loading;
-        spinOnce(game_, loading, 1000);
+        spinLoading(game_, loading, 1000);
         spin_ = game_.runtime().timers.every(1000, [this, weak, alive = std::weak_ptr<bool>(alive_)] {
             auto l = weak.lock();
             if (alive.expired() || !l || l->isRemoved() || picture) return;
-            spinOnce(game_, l, 1000);
+            spinLoading(game_, l, 1000);
         });
     }
     auto btn = iniBtn(game_, view, 728, 90);

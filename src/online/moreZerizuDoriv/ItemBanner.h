@@ -7,12 +7,17 @@
 #include <string>
 
 namespace kv {
+class DisplayObject;
 class Game;
 class Group;
 class Image;
 }
 
 namespace kv::more {
+
+// One turn of a loading icon: half a turn in half the period, on to 359 degrees in the rest less
+// a millisecond, back to 0.
+void spinLoading(Game& game, const std::shared_ptr<DisplayObject>& icon, double periodMs);
 
 class ItemBanner {
 public:

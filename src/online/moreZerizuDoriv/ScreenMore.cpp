@@ -26,21 +26,6 @@ void shrinkToWidth(Text& t, double w, double minSize)
     while (t.width() > w && t.size() > minSize) t.setSize(t.size() - 1);
 }
 
-void spin(Game& game, const std::shared_ptr<DisplayObject>& icon, double periodMs)
-{
-    TransitionOptions a;
-    a.time = periodMs / 2;
-    game.runtime().transitions.to(icon, {{"rotation", 180}}, a);
-    TransitionOptions b;
-    b.time = periodMs / 2 - 1;
-    b.delay = periodMs / 2;
-    std::weak_ptr<DisplayObject> weak = icon;
-    b.onComplete = [weak] {
-        if (auto i = weak.lock()) i->rotation = 0;
-    };
-    game.runtime().transitions.to(icon, {{"rotation", 359}}, b);
-}
-
 const XmlElement* childText(const XmlElement& e, const std::string& name)
 {
     const XmlElement* c = e.child(name);
@@ -57,6 +42,7 @@ ScreenMore::ScreenMore(Game& game) : game_(game)
 ScreenMore::~ScreenMore()
 {
     *alive_ = false;
+    stopSpins();
     pointer_.reset();
     if (hasKeyListener_ && keyListener_ < game_.inputListeners.size()) game_.inputListeners[keyListener_] = nullptr;
     if (group_ && game_.mainGroup.wnd.lock() == group_) game_.mainGroup.wnd.reset();
@@ -170,6 +156,7 @@ std::shared_ptr<Group> ScreenMore::open()
     more_games_looked = true;
     dead_ = false;
     if (group_) group_->removeSelf();
+    stopSpins();
     tiles_.clear();
     buttons_.clear();
     selected_ = shown_ = -1;
@@ -359,14 +346,14 @@ void ScreenMore::tileIcon(Tile& t, const std::shared_ptr<Group>& holder)
     auto loading = picture(game_, "icoLoading.png", 32 * sg, 32 * sg);
     if (loading) {
         holder->insert(loading);
-        spin(game_, loading, 1700);
+        spinLoading(game_, loading, 1700);
         std::weak_ptr<DisplayObject> weak = loading;
         std::weak_ptr<bool> alive = alive_;
-        game_.runtime().timers.every(1700, [this, weak, alive] {
+        spins_.push_back(game_.runtime().timers.every(1700, [this, weak, alive] {
             auto l = weak.lock();
             if (alive.expired() || dead_ || !l || l->isRemoved() || l->alpha < 1) return;
-            spin(game_, l, 1700);
-        }, 0);
+            spinLoading(game_, l, 1700);
+        }, 0));
     }
     auto place = [this, holder, loading, sg](std::shared_ptr<ImageData> data, double fadeMs) {
         auto icon = data ? Image::make(data) : picture(game_, "ostrel_100x100.png", 90 * sg, 90 * sg);
@@ -482,10 +469,17 @@ void ScreenMore::key(const KeyEvent& e)
     }
 }
 
+void ScreenMore::stopSpins()
+{
+    for (auto id : spins_) game_.runtime().timers.cancel(id);
+    spins_.clear();
+}
+
 void ScreenMore::close()
 {
     if (dead_) return;
     dead_ = true;
+    stopSpins();
     pointer_.reset();
     if (hasKeyListener_ && keyListener_ < game_.inputListeners.size()) game_.inputListeners[keyListener_] = nullptr;
     hasKeyListener_ = false;

@@ -85,6 +85,7 @@ private:
     void openLink(const std::string& link);
     void tileIcon(Tile& t, const std::shared_ptr<Group>& holder);
     void key(const KeyEvent& e);
+    void stopSpins();
 
     Game& game_;
     std::optional<XmlElement> list_;
@@ -92,6 +93,7 @@ private:
     std::shared_ptr<Group> group_;
     std::vector<Tile> tiles_;
     std::vector<std::shared_ptr<MoreBtn>> buttons_;
+    std::vector<uint64_t> spins_;
     std::unique_ptr<InjectScrGUI> pointer_;
     std::shared_ptr<DisplayObject> marker_;
     size_t keyListener_ = 0;
