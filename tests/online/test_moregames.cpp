@@ -361,3 +361,46 @@ TEST_F(MoreGamesTest, TheHeadlessRunnerOpensTheScreenForDevelopers)
     for (const auto& c : game().mainGroup.view->children()) shown |= c->name == "more" && c->isVisible;
     EXPECT_TRUE(shown);
 }
+
+TEST_F(MoreGamesTest, OnConsolesThePointerSelectsAtOnceAndKeysMoveOpenAndClose)
+{
+    play("ouya");
+    more->setList(parsedList());
+    int closed = 0;
+    more->setCallback([&] { ++closed; });
+    more->open();
+    ASSERT_EQ(more->tiles().size(), 2u);
+    EXPECT_EQ(more->getItBtn, nullptr);
+    EXPECT_EQ(more->selected(), 0);
+    auto key = [&](const std::string& name) {
+        game().input().push(KeyEvent{KeyPhase::down, name, false});
+        frames(1);
+        game().input().push(KeyEvent{KeyPhase::up, name, false});
+        frames(1);
+    };
+    key("right");
+    EXPECT_EQ(more->selected(), 1);
+    key("right"); // no tile further right
+    EXPECT_EQ(more->selected(), 1);
+    key("buttonA");
+    EXPECT_EQ(opened, std::vector<std::string>{more->tiles()[1].link});
+    key("leftShoulderButton1");
+    EXPECT_EQ(more->selected(), 0);
+    key("buttonB");
+    EXPECT_EQ(closed, 1);
+}
+
+TEST_F(MoreGamesTest, TheBannerScalesWithTheScreenWidth)
+{
+    const std::pair<double, double> cases[] = {{1920, 2}, {1600, 1}, {1000, 1}, {850, 0.75}, {700, 0.5}};
+    for (const auto& [w, scale] : cases) {
+        SCOPED_TRACE(w);
+        play("android", w, 600);
+        more->setList(parsedList());
+        auto banner = more->getBanner();
+        ASSERT_TRUE(banner);
+        EXPECT_DOUBLE_EQ(banner->view->xScale, scale);
+        EXPECT_DOUBLE_EQ(banner->view->x, w / 2);
+        EXPECT_DOUBLE_EQ(banner->view->y + 45 * scale, 600);
+    }
+}
