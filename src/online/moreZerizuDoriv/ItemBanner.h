@@ -2,6 +2,7 @@
 // One banner of another game: a half-transparent 728 x 90 frame with a turning loading icon, the
 // banner picture (cached in the documents folder, else downloaded and faded in when it arrives)
 // and the game's store link, opened by a tap.
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>

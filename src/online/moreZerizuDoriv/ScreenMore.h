@@ -8,6 +8,7 @@
 #include "online/moreZerizuDoriv/injectScrGUI.h"
 #include "platform/io/Xml.h"
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>

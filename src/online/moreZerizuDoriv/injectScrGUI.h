@@ -5,6 +5,7 @@
 #include "platform/display/DisplayObject.h"
 #include "platform/input/InputEvents.h"
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
