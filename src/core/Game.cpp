@@ -1,6 +1,22 @@
 #include "core/Game.h"
 
+#include "battles/rules/BattleLog.h"
+
 #include "core/mainExtra.h"
+#include "core/mainHire.h"
+#include "town/scrBarrack.h"
+#include "town/scrHeroPicker.h"
+#include "town/scrMercs.h"
+#include "town/scrAddCrafters.h"
+#include "town/scrCrafters.h"
+#include "town/scrInventory.h"
+#include "town/scrOrderItem.h"
+#include "toolkit/scrOptions.h"
+#include "town/scrAltar.h"
+#include "town/scrBank.h"
+#include "online/ostrelBugtracker.h"
+#include "online/scrRateme.h"
+#include "online/scrTopAds.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -18,7 +34,8 @@ const std::vector<std::string>& ServiceAddresses::keys()
 {
     static const std::vector<std::string> k = {
         "webServer", "cloudSaveServer", "errorReportsDatabase", "arenaDatabase", "guildDatabase",
-        "storePage", "forumPage",       "chatPage",             "developerMail", "gameName"};
+        "storePage", "forumPage",       "chatPage",             "developerMail", "gameName",
+        "appStorePage", "desktopStorePage"};
     return k;
 }
 
@@ -26,7 +43,7 @@ bool ServiceAddresses::set(const std::string& key, const std::string& value)
 {
     std::string* slots[] = {&webServer, &cloudSaveServer, &errorReportsDatabase, &arenaDatabase,
                             &guildDatabase, &storePage, &forumPage, &chatPage, &developerMail,
-                            &gameName};
+                            &gameName, &appStorePage, &desktopStorePage};
     const auto& k = keys();
     for (size_t i = 0; i < k.size(); ++i) {
         if (k[i] == key) {
@@ -51,6 +68,31 @@ fs::path Game::defaultDocumentsDir()
 }
 
 namespace {
+
+// An error that reached one of the frame's boundaries: the console hears of it, then the error
+// reporter; the game goes on with the next step or frame.
+void unhandled(Game& g, const char* where, const std::string& what)
+{
+    g.print("error: " + what);
+    if (!g.errorListener) return;
+    try {
+        g.errorListener(what, OstrelBugtracker::currentStack(where));
+    } catch (...) {
+        g.print("error: the error listener failed");
+    }
+}
+
+template <class F>
+void guarded(Game& g, const char* where, F&& step)
+{
+    try {
+        step();
+    } catch (const std::exception& e) {
+        unhandled(g, where, e.what());
+    } catch (...) {
+        unhandled(g, where, "unknown error");
+    }
+}
 
 uint64_t systemSeed()
 {
@@ -90,11 +132,15 @@ Game::Game(GameOptions options)
     http_ = std::make_unique<Http>();
     stage_ = std::make_unique<Stage>(options_.width, options_.height);
     runtime_ = std::make_unique<Runtime>(*clock_);
-    runtime_->pollInput = [this] { input_.dispatch([this](const InputEvent& e) { onInput(e); }); };
-    runtime_->pollNetwork = [this] { http_->poll(); };
+    runtime_->pollInput = [this] {
+        guarded(*this, "input", [this] { input_.dispatch([this](const InputEvent& e) { onInput(e); }); });
+    };
+    // A callback that throws leaves the answers after it for the next frame's poll.
+    runtime_->pollNetwork = [this] { guarded(*this, "network answer", [this] { http_->poll(); }); };
 
     _itemAchievement = std::make_unique<ItemAchievement>();
     ostrelAnalytics = std::make_unique<OstrelAnalytics>();
+    adsObj = std::make_unique<AdsObj>();
     mainCloud = std::make_unique<MainCloud>();
     tutorials = std::make_unique<Tutorials>();
 
@@ -114,6 +160,18 @@ Game::Game(GameOptions options)
 
 Game::~Game()
 {
+    // The crafting modules hold rows of windows: they go before the windows.
+    scrCrafters.reset();
+    scrAddCrafters.reset();
+    scrOrderItem.reset();
+    scrInventory.reset();
+    scrItemPicker.reset();
+    scrItemsHelp.reset();
+    // Modules with frame work leave the frame listeners while they still exist.
+    scrOptions.reset();
+    scrAltar.reset();
+    scrBank.reset();
+    tutorials.reset();
     // Windows go first: their groups leave the tree while it still exists.
     screens.clear();
     windows_.clear();
@@ -177,7 +235,7 @@ Wnd* Game::findWnd(const std::string& name) const
 
 void Game::frame()
 {
-    runtime_->runFrame();
+    guarded(*this, "frame", [this] { runtime_->runFrame(); });
 }
 
 void Game::onInput(const InputEvent& e)
@@ -204,6 +262,10 @@ void Game::onInput(const InputEvent& e)
 
 void Game::systemEvent(SystemEventType type)
 {
+    for (size_t i = 0; i < systemEventListeners.size(); ++i) {
+        auto l = systemEventListeners[i];
+        if (l) l(type);
+    }
     if (!systemListener_) return;
     // The smooth clock restarts from the wall clock; progress is computed from saved wall times,
     // so a pause is caught up at once. The tick's own frame stamp is left alone on purpose.
@@ -225,13 +287,8 @@ void Game::startGame()
 {
     if (tickListener_) runtime_->frameListeners.remove(tickListener_);
     tickListener_ = runtime_->frameListeners.add([this](double) {
-        try {
-            tick();
-        } catch (const std::exception& e) {
-            // The game goes on in the next frame; the error reporter hears of it.
-            print(std::string("error: ") + e.what());
-            if (errorListener) errorListener(e.what());
-        }
+        // The game goes on in the next frame; the error reporter hears of it.
+        guarded(*this, "tick", [this] { tick(); });
     });
     for (size_t i = 0; i < bars.size(); ++i)
         if (bars[i]) bars[i]->restore();

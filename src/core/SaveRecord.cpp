@@ -141,8 +141,14 @@ bool SaveRecord::applyStartRules()
     hireable("default", 1);
     hireable("dwarfs", 0);
     hireable("empire", 1);
-    if (!present(l, "bg_id")) l["bg_id"] = 1;
-    if (!present(l, "face_id")) l["face_id"] = 6;
+    // The picture numbers name files: anything but a whole number in range takes the default.
+    auto pictureId = [&](const char* key, double def) {
+        auto n = js::optNum(l, key);
+        if (!n || *n != std::floor(*n) || *n < 1 || *n > 999) l[key] = def;
+        else l[key] = *n;
+    };
+    pictureId("bg_id", 1);
+    pictureId("face_id", 6);
     if (!present(l, "scrf_id")) l["scrf_id"] = "sheep";
 
     dropped |= ensureList(game_, l, "crafters");

@@ -84,6 +84,8 @@ public:
 
     // ---- Outside operations, run when their modules have set them --------------------------------
     std::function<void()> resizeBotMenu;      // the bottom menu's own layout (after scaleS is set)
+    // The top ads bar's part (one-window mode or not); it sets `topAdsOffset` of the rows.
+    std::function<void(bool oneWindow)> layoutTopAds;
     std::function<void()> rebuildBank;        // the bank overlay, rebuilt while shown
     std::function<void()> redrawTutorial;     // the tutorial box
     std::function<void()> redrawHints;        // the hint bar

@@ -57,7 +57,7 @@ protected:
         }
         save["unlocks"]["shortcuts"] = true;
         save["unlocks"]["options"] = true;
-        return save;
+        return kvtest::finishOpening(save);
     }
     float checkAlpha(const std::string& tag)
     {
