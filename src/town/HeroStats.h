@@ -9,6 +9,7 @@
 #include "platform/io/Json.h"
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -16,6 +17,7 @@
 namespace kv {
 
 class Random;
+class HeroStatsCache;
 
 // What the pass reads beside the hero record.
 struct HeroStatsInputs {
@@ -28,7 +30,13 @@ struct HeroStatsInputs {
     Random* random = nullptr;                                  // the perk draw of a hero without one
     std::function<void(int itemId)> giveItem;                  // a bare item id leaving a slot
     std::function<void(const std::string&)> print;             // console lines
+    // Parameter strings read once and catalogue entries looked up once (made at the first pass
+    // when missing). Share it between passes over the same catalogues; it keeps no game state.
+    mutable std::shared_ptr<HeroStatsCache> cache;
 };
+
+// A new cache for HeroStatsInputs::cache.
+std::shared_ptr<HeroStatsCache> makeHeroStatsCache();
 
 // Base fields the pass sets from the catalogue on every run, in this order.
 const std::vector<std::string>& heroBaseFields();
@@ -40,9 +48,6 @@ inline constexpr const char* derivedKeysField = "derivedkeys";
 // Sets the derived stats of one hero. A hero whose type is not in the catalogue keeps the fields
 // it has (nothing is reset, nothing is drawn) and the result is false.
 bool calcHeroStats(json& hero, const HeroStatsInputs& in);
-
-// The base table alone for a hero of catalogue entry u (what a pass starts from).
-json heroBaseStats(const json& hero, const json& u);
 
 // Level-up: when xp has reached the next threshold and the hero rests (or force), lvl rises by
 // one, hp becomes the current hpmax and xp the new level's threshold. True when it levelled.

@@ -94,6 +94,8 @@ HeroStatsInputs ScrBarrack::statsInputs()
     in.random = &g.random();
     in.giveItem = [&g](int id) { g.addItem(id, 1, 1); };
     in.print = [&g](const std::string& s) { g.print(s); };
+    if (!statsCache_) statsCache_ = makeHeroStatsCache();
+    in.cache = statsCache_;
     if (const json* parts = js::object(g.login, "petparts"); parts && g.kavor.getPetLvl && g.kavor.getPetData) {
         for (auto it = parts->begin(); it != parts->end(); ++it) {
             const double lvl = g.kavor.getPetLvl(it.key());
@@ -185,9 +187,10 @@ void ScrBarrack::refresh()
     json* rooster = js::list(g.login, "rooster");
     if (rooster && rooster->is_array()) {
         sortRooster(*rooster, mode);
+        const HeroStatsInputs in = statsInputs();
         for (auto& hero : *rooster) {
             if (!hero.is_object()) continue;
-            buildHeroRow(hero, y);
+            buildHeroRow(hero, y, in);
             y += L.wndItemH;
         }
     }
@@ -308,7 +311,7 @@ void ScrBarrack::buildPreview()
     }
 }
 
-void ScrBarrack::buildHeroRow(json& hero, double y)
+void ScrBarrack::buildHeroRow(json& hero, double y, const HeroStatsInputs& in)
 {
     Game& g = game_;
     const Layout& L = g.layout;
@@ -340,7 +343,7 @@ void ScrBarrack::buildHeroRow(json& hero, double y)
     };
     for (const char* hh : kHalls)
         if (!js::optNum(hero, hh)) hero[hh] = 0;
-    if (kv::calcHeroStats(hero, statsInputs())) clampHp(hero);
+    if (kv::calcHeroStats(hero, in)) clampHp(hero);
 
     // Gauges.
     const double x0 = ava->view->x + 45 * s + 6 * s;
