@@ -304,6 +304,9 @@ void MainHire::hireHero(const json& offer, double U, double C, std::function<voi
 {
     Game& g = game_;
     const std::string uid = js::text(offer, "uid");
+    // An offer of a type this version does not know (a save of a later one) is not hired: it
+    // would make a hero without stats, and it would be free.
+    if (!g.unitsData.get(uid)) return;
     auto& a = *g.ostrelAnalytics;
     if (!isHireable(g.login, uid)) {
         if (!g.removeMat("diamonds", U)) return;

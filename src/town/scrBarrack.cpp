@@ -1,6 +1,7 @@
 #include "town/scrBarrack.h"
 
 #include "core/Game.h"
+#include "core/mainColumns.h"
 #include "core/mainExtra.h"
 #include "core/mainFace.h"
 #include "core/mainRows.h"
@@ -441,7 +442,8 @@ void ScrBarrack::buildHeroRow(json& hero, double y, const HeroStatsInputs& in)
     }
     if (castleOpen && inCastleHall(hero)) {
         castle = slotButton(1, "image/buildingsIco/castle.png", "castle");
-        iniBtn(g, castle, bw, bh)->act = [this, key] {
+        auto castleBtn = iniBtn(g, castle, bw, bh);
+        castleBtn->act = [this, key] {
             Game& g = game_;
             if (json* h = findHeroInRooster(g, key)) setSel(*h);
             if (!g.castlemc) return;
@@ -467,6 +469,12 @@ void ScrBarrack::buildHeroRow(json& hero, double y, const HeroStatsInputs& in)
         }
         tb->refresh(share);
         g.links["open_castle"] = castle;
+        // With a game controller: right opens the castle, the confirm marker stands at the portrait.
+        if (g.columns)
+            if (auto area = g.columns->addArea(row)) {
+                area->btnRight = NavArea::Target{castleBtn, 0, 0};
+                area->btnGreen = NavArea::Target{portrait, 0, 0};
+            }
     }
 
     if (js::num(hero, "hp") < js::num(hero, "hpmax")) {

@@ -368,6 +368,25 @@ TEST_F(Picker, AnOpenPickerTakesTheNewRulesAndCostRowsShowPrices)
     EXPECT_EQ(g.heropickermc->isVisible(), true);
 }
 
+TEST_F(Picker, RowsBuiltForOtherWindowsTapWithTheRostersRecord)
+{
+    writeHeroesSave(json::array({heroRec("warrior", "Ash", 3), heroRec("highelf", "Bree", 2)}));
+    Game& g = startPlaying();
+    picker().on({PickerRule::attrNot("uid", "nobody")});
+    ASSERT_TRUE(rows(picker().list(), "hero").empty());
+    std::vector<std::string> tapped;
+    json* bree = heroNamed("Bree");
+    (*bree).erase("nick");
+    auto row = picker().addHero(picker().list()->group, *bree, 0, g.layout.wndTitleY + g.layout.wndItemH,
+                                [&](json& h) { tapped.push_back(h["nick"]); });
+    // A hero without a name gets one from the pools when its row is drawn.
+    const std::string nick = (*heroNamed(textOf(row.titletxt)))["nick"];
+    EXPECT_FALSE(nick.empty());
+    frames(1);
+    tapObj(row.view, "the row");
+    EXPECT_EQ(tapped, (std::vector<std::string>{nick}));
+}
+
 // ---- Screenshots ------------------------------------------------------------------------------------
 
 TEST_F(Barrack, ScreenshotsOfTheBarrackTheTavernAndTheCard)
