@@ -63,9 +63,10 @@ void BM_HeroStatsPass(benchmark::State& state)
     in.cache = kv::makeHeroStatsCache();
     for (auto _ : state) {
         kv::sortRooster(login["rooster"], "time");
+        kv::HeroStatsPass pass(in);
         for (auto& h : login["rooster"]) {
             kv::checkLevel(h, false);
-            if (kv::calcHeroStats(h, in)) kv::clampHp(h);
+            if (pass.run(h)) kv::clampHp(h);
         }
         benchmark::DoNotOptimize(login);
     }

@@ -365,10 +365,47 @@ void putNum(json& hero, const std::string& key, double v)
 
 } // namespace
 
-bool calcHeroStats(json& hero, const HeroStatsInputs& in)
+struct HeroStatsPass::Impl {
+    explicit Impl(const HeroStatsInputs& i) : in(i) {}
+    const HeroStatsInputs& in;
+    Acc acc;
+    const std::vector<Step>* buff = nullptr;
+    int buffTarget = -1;
+    std::vector<const std::vector<Step>*> pets;
+    const std::vector<Step>* ads = nullptr;
+    const std::vector<Step>* favourite = nullptr;
+};
+
+HeroStatsPass::HeroStatsPass(const HeroStatsInputs& in) : impl_(std::make_unique<Impl>(in))
 {
-    if (!hero.is_object() || !in.units) return false;
     if (!in.cache) in.cache = std::make_shared<HeroStatsCache>();
+    HeroStatsCache& c = *in.cache;
+    // What the save record adds is read once for the whole roster.
+    if (in.login) {
+        const json* unlocks = js::object(*in.login, "unlocks");
+        const json* buff = js::object(*in.login, "castle_buff");
+        if (unlocks && js::truthy(*unlocks, "castle") && buff) {
+            auto target = c.find(js::text(*buff, "target"));
+            const json* a = js::get(*buff, "addon");
+            if (target && c.kind(*target) == FieldKind::Flag && a) {
+                impl_->buffTarget = *target;
+                impl_->buff = &c.steps(*a);
+            }
+        }
+        if (const json* ads = js::get(*in.login, "adstopprms"); ads && ads->is_string()) impl_->ads = &c.steps(*ads);
+    }
+    for (const auto& str : in.petStrings) impl_->pets.push_back(&c.steps(str));
+    impl_->favourite = &c.steps(std::string(favoriteBonus));
+}
+
+HeroStatsPass::~HeroStatsPass() = default;
+
+bool calcHeroStats(json& hero, const HeroStatsInputs& in) { return HeroStatsPass(in).run(hero); }
+
+bool HeroStatsPass::run(json& hero)
+{
+    const HeroStatsInputs& in = impl_->in;
+    if (!hero.is_object() || !in.units) return false;
     HeroStatsCache& c = *in.cache;
     const HeroStatsCache::Unit* unit = c.unit(*in.units, js::text(hero, "uid"));
     // A type this version does not know: the record keeps what an earlier pass gave it.
@@ -376,7 +413,9 @@ bool calcHeroStats(json& hero, const HeroStatsInputs& in)
     const json& u = *unit->unit;
 
     // 1. The base table.
-    Acc acc;
+    Acc& acc = impl_->acc;
+    acc.made.clear();
+    acc.spellsTouched = false;
     acc.v.assign(static_cast<size_t>(c.size()), 0);
     acc.has.assign(static_cast<size_t>(c.size()), 0);
     for (int f = 0; f < kBaseCount; ++f) {
@@ -421,21 +460,12 @@ bool calcHeroStats(json& hero, const HeroStatsInputs& in)
     if (const json* a = js::get(hero, "addon")) acc.apply(c, c.steps(*a), 1);
     if (const json* list = js::list(hero, "addons"); list && list->is_array())
         for (const auto& str : *list) acc.apply(c, c.steps(str), 1);
-    if (in.login) {
-        const json* unlocks = js::object(*in.login, "unlocks");
-        const json* buff = js::object(*in.login, "castle_buff");
-        if (unlocks && js::truthy(*unlocks, "castle") && buff) {
-            auto target = c.find(js::text(*buff, "target"));
-            if (target && c.kind(*target) == FieldKind::Flag && acc.v[static_cast<size_t>(*target)] != 0)
-                if (const json* a = js::get(*buff, "addon")) acc.apply(c, c.steps(*a), 1);
-        }
-    }
-    for (const auto& str : in.petStrings) acc.apply(c, c.steps(str), 1);
-    if (in.login)
-        if (const json* ads = js::get(*in.login, "adstopprms")) acc.apply(c, c.steps(*ads), 1);
+    if (impl_->buff && acc.v[static_cast<size_t>(impl_->buffTarget)] != 0) acc.apply(c, *impl_->buff, 1);
+    for (const auto* st : impl_->pets) acc.apply(c, *st, 1);
+    if (impl_->ads) acc.apply(c, *impl_->ads, 1);
     if (!firstRtype.empty() &&
         std::find(unit->fweapons.begin(), unit->fweapons.end(), firstRtype) != unit->fweapons.end())
-        acc.apply(c, c.steps(std::string(favoriteBonus)), 1);
+        acc.apply(c, *impl_->favourite, 1);
 
     // 4. Back onto the hero: the base fields always, made fields unless they would overwrite
     // something of the hero's own.
@@ -542,15 +572,29 @@ bool clampHp(json& hero)
 void sortRooster(json& rooster, const std::string& mode)
 {
     if (!rooster.is_array()) return;
-    std::vector<json> v(std::make_move_iterator(rooster.begin()), std::make_move_iterator(rooster.end()));
-    auto cmp = [&](const json& a, const json& b) {
-        if (mode == "lvl") return js::num(a, "lvl") > js::num(b, "lvl");
-        if (mode == "abc") return js::text(a, "nick") < js::text(b, "nick");
-        if (mode == "class") return js::text(a, "uid") < js::text(b, "uid");
-        return js::num(a, "hiredtime") > js::num(b, "hiredtime");
-    };
-    std::stable_sort(v.begin(), v.end(), cmp);
-    for (size_t i = 0; i < v.size(); ++i) rooster[i] = std::move(v[i]);
+    // Keys read once; records move only when the order really changes.
+    const bool byText = mode == "abc" || mode == "class";
+    const char* field = mode == "lvl" ? "lvl" : mode == "abc" ? "nick" : mode == "class" ? "uid" : "hiredtime";
+    const size_t n = rooster.size();
+    std::vector<double> num(n);
+    std::vector<std::string> text(byText ? n : 0);
+    for (size_t i = 0; i < n; ++i) {
+        if (byText) text[i] = js::text(rooster[i], field);
+        else num[i] = js::num(rooster[i], field);
+    }
+    std::vector<size_t> order(n);
+    for (size_t i = 0; i < n; ++i) order[i] = i;
+    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+        if (byText) return text[a] < text[b];
+        return num[a] > num[b]; // higher level, newer hire first
+    });
+    bool same = true;
+    for (size_t i = 0; i < n && same; ++i) same = order[i] == i;
+    if (same) return;
+    std::vector<json> v;
+    v.reserve(n);
+    for (size_t i : order) v.push_back(std::move(rooster[i]));
+    for (size_t i = 0; i < n; ++i) rooster[i] = std::move(v[i]);
 }
 
 std::string nextSortMode(const std::string& mode)

@@ -49,6 +49,20 @@ inline constexpr const char* derivedKeysField = "derivedkeys";
 // it has (nothing is reset, nothing is drawn) and the result is false.
 bool calcHeroStats(json& hero, const HeroStatsInputs& in);
 
+// The same over many heroes: what the save record adds (castle buff, boosts) and the pets are read
+// once, when the pass is made. Make one per pass; the inputs must outlive it.
+class HeroStatsPass {
+public:
+    explicit HeroStatsPass(const HeroStatsInputs& in);
+    ~HeroStatsPass();
+    HeroStatsPass(const HeroStatsPass&) = delete;
+    HeroStatsPass& operator=(const HeroStatsPass&) = delete;
+    bool run(json& hero);
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
 // Level-up: when xp has reached the next threshold and the hero rests (or force), lvl rises by
 // one, hp becomes the current hpmax and xp the new level's threshold. True when it levelled.
 bool checkLevel(json& hero, bool force);

@@ -132,14 +132,15 @@ void ScrBarrack::pass()
     json* rooster = js::list(game_.login, "rooster");
     if (!rooster || !rooster->is_array()) return;
     sortRooster(*rooster, sortMode(game_));
-    HeroStatsInputs in = statsInputs();
+    const HeroStatsInputs in = statsInputs();
+    HeroStatsPass stats(in);
     for (auto& hero : *rooster) {
         if (!hero.is_object()) continue;
         if (!js::optNum(hero, "xp")) hero["xp"] = 0;
         checkLevel(hero, false);
         for (const char* h : kHalls)
             if (!js::optNum(hero, h)) hero[h] = 0;
-        if (kv::calcHeroStats(hero, in)) clampHp(hero);
+        if (stats.run(hero)) clampHp(hero);
     }
 }
 
@@ -189,9 +190,10 @@ void ScrBarrack::refresh()
     if (rooster && rooster->is_array()) {
         sortRooster(*rooster, mode);
         const HeroStatsInputs in = statsInputs();
+        HeroStatsPass stats(in);
         for (auto& hero : *rooster) {
             if (!hero.is_object()) continue;
-            buildHeroRow(hero, y, in);
+            buildHeroRow(hero, y, stats);
             y += L.wndItemH;
         }
     }
@@ -312,7 +314,7 @@ void ScrBarrack::buildPreview()
     }
 }
 
-void ScrBarrack::buildHeroRow(json& hero, double y, const HeroStatsInputs& in)
+void ScrBarrack::buildHeroRow(json& hero, double y, HeroStatsPass& stats)
 {
     Game& g = game_;
     const Layout& L = g.layout;
@@ -344,7 +346,7 @@ void ScrBarrack::buildHeroRow(json& hero, double y, const HeroStatsInputs& in)
     };
     for (const char* hh : kHalls)
         if (!js::optNum(hero, hh)) hero[hh] = 0;
-    if (kv::calcHeroStats(hero, in)) clampHp(hero);
+    if (stats.run(hero)) clampHp(hero);
 
     // Gauges.
     const double x0 = ava->view->x + 45 * s + 6 * s;

@@ -20,6 +20,7 @@ class Group;
 class PieIndicator;
 class Wnd;
 class HeroStatsCache;
+class HeroStatsPass;
 struct ScrollList;
 struct HeroStatsInputs;
 
@@ -59,7 +60,7 @@ public:
 private:
     void buildHireRow(double y);
     void buildPreview();
-    void buildHeroRow(json& hero, double y, const HeroStatsInputs& in);
+    void buildHeroRow(json& hero, double y, HeroStatsPass& stats);
     void heal(const json& key);
     void questsButton(const json& key);
     void showBadge();
