@@ -1,8 +1,10 @@
 #include "core/Game.h"
 
 #include "core/mainExtra.h"
+#include "core/mainEquip.h"
 #include "core/mainHire.h"
 #include "town/scrBarrack.h"
+#include "town/scrDress.h"
 #include "town/scrHeroPicker.h"
 #include "town/scrMercs.h"
 

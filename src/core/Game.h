@@ -52,8 +52,10 @@
 
 namespace kv {
 
+class MainEquip;
 class MainHire;
 class ScrBarrack;
+class ScrDress;
 class ScrMercs;
 class ScrHeroPicker;
 
@@ -266,6 +268,9 @@ public:
     std::unique_ptr<ScrMercs> scrMercs;
     std::unique_ptr<MainHire> hiring;
     std::unique_ptr<ScrHeroPicker> heroPicker;
+    // The hero sheet and the equip window (town/scrDress.h, core/mainEquip.h).
+    std::unique_ptr<ScrDress> scrDress;
+    std::unique_ptr<MainEquip> equip;
 
     // Quest rows, in quest order; expedition rows by "outland" + record id (held by the quests
     // window in the game's terms).

@@ -4,9 +4,11 @@
 #include "core/Game.h"
 
 #include "core/mainExtra.h"
+#include "core/mainEquip.h"
 #include "core/mainHire.h"
 #include "toolkit/scrShortcuts.h"
 #include "town/scrBarrack.h"
+#include "town/scrDress.h"
 #include "town/scrHeroPicker.h"
 #include "town/scrMercs.h"
 #include "platform/display/Shapes.h"
@@ -285,6 +287,7 @@ void Game::loadScreenModules()
     hiring = std::make_unique<MainHire>(*this);
     // 4.
     loadModule("scrDress");
+    scrDress = std::make_unique<ScrDress>(*this);
     // 5.
     loadModule("scrCredits");
     loadModule("scrBank");
@@ -313,6 +316,7 @@ void Game::loadScreenModules()
     loadModule("qualityLib");
     qualityLib = QualityLib();
     loadModule("equip window");
+    equip = std::make_unique<MainEquip>(*this);
     // 7. The bottom menu with its two fixed buttons.
     loadModule("bottom menu");
     face.loadBottomMenu();

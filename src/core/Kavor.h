@@ -52,6 +52,8 @@ public:
     std::function<bool(const std::string&)> bankmcOn;          // the bank opened on a material's tab
     std::function<double(const std::string&)> getPetLvl;       // a pet's level, 0 to 5
     std::function<const json*(const std::string&)> getPetData; // a pet's catalogue record (petsData)
+    // `on` of the item picker `itempickermc` with its `perform` (the chosen inventory record).
+    std::function<void(std::function<void(json& item)>)> itempickerOn;
 
 private:
     std::string modeKey(const std::string& key) const;

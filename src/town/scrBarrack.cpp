@@ -326,7 +326,7 @@ void ScrBarrack::buildHeroRow(json& hero, double y, HeroStatsPass& stats)
     rows_.emplace_back(key, row);
     row->setPosition(-sbw / 2, y + L.wndItemH / 2);
     g.rows.addItemBG(row);
-    auto title = g.rows.addLabel(row, js::text(hero, "nick"));
+    auto title = g.rows.addLabel(row, displayNick(hero));
     title->text->name = "titletxt";
     title->addOutline();
     auto ava = addHeroAvatar(g, row, js::text(hero, "uid"));

@@ -124,7 +124,7 @@ void ScrHeroPicker::addRow(const std::shared_ptr<Group>& parent, json& hero, dou
     const std::string uid = js::text(hero, "uid");
     const json* u = g.unitsData.get(uid);
     if (!js::optText(hero, "nick")) hero["nick"] = drawHeroName(u, g.random());
-    auto title = g.rows.addLabel(r.view, js::text(hero, "nick"));
+    auto title = g.rows.addLabel(r.view, displayNick(hero));
     title->addOutline();
     r.titletxt = title->text;
     auto ava = addHeroAvatar(g, r.view, uid);
