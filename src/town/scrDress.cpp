@@ -193,11 +193,11 @@ void ScrDress::draw(json& h)
     }
 
     // Figure and slots.
-    double y = drawSlots(h, top + 70 * s);
+    double y = drawSlots(h, top + 64 * s);
 
     // Stats, then the training row.
     auto grid = g.rows.showStats(content_, h);
-    grid->setPosition(0, y + 22 * s);
+    grid->setPosition(0, y + 18 * s);
     y = grid->contentBounds().yMax - content_->localToContent(0, 0).y + 4 * s;
     {
         json train = json::object();
@@ -213,8 +213,8 @@ void ScrDress::draw(json& h)
             for (size_t i = 0; i < row->numChildren(); ++i)
                 row->child(i)->setPosition(step * (static_cast<double>(i) - (keys.size() - 1) / 2.0), 0);
             row->name = "training";
-            row->setPosition(0, y + 22 * s);
-            y += 44 * s;
+            row->setPosition(0, y + 18 * s);
+            y += 40 * s;
         }
     }
 
@@ -222,17 +222,18 @@ void ScrDress::draw(json& h)
     auto tr = [&g](const std::string& k) { return g.get_txt(k); };
     const bool consumer = uid == "mag_black" || uid == "dwarrior";
     if (consumer && !js::list(h, "addons")) h["addons"] = json::array();
-    if (auto a = js::optText(h, "addon"); a && !a->empty()) {
-        outlinedText(g, content_, perkDescParser(*a, tr).text, 14 * s, 0, y + 12 * s, pw - 16 * s)->name = "addon";
-        y += 20 * s;
-    }
     const json* addons = js::list(h, "addons");
     const size_t n = addons && addons->is_array() ? addons->size() : 0;
     const double spellsY = bottom - 24 * s;
     const double buttonY = spellsY - 40 * s;
-    const double room = (consumer ? buttonY - 24 * s : spellsY - 24 * s) - y;
+    const double limit = (consumer ? buttonY - 20 * s : spellsY - 24 * s);
+    if (auto a = js::optText(h, "addon"); a && !a->empty() && y + 20 * s <= limit) {
+        outlinedText(g, content_, perkDescParser(*a, tr).text, 14 * s, 0, y + 12 * s, pw - 16 * s)->name = "addon";
+        y += 20 * s;
+    }
     bool listButton = false;
     if (n > 0) {
+        const double room = limit - y;
         if ((static_cast<double>(n) - 1) * 20 * s < room - 12 * s) {
             for (size_t i = 0; i < n; ++i) {
                 auto t = outlinedText(g, content_, perkDescParser(js::text(json{{"a", (*addons)[i]}}, "a"), tr).text,
@@ -314,7 +315,7 @@ double ScrDress::drawSlots(json& h, double top)
     const json* unit = g.unitsData.get(uid);
     const double pw = L.wndW - L.wndInnerW * s;
     const double cx = pw / 2 - 50 * s;
-    const double step = 68 * s;
+    const double step = 64 * s;
     const double figureY = top + step;
 
     // The figure (the face while the type has no figure of its own).
