@@ -65,7 +65,10 @@ void MainEquip::refresh(int slot, int cls, const std::string& uid, json& hero)
         y += L.wndItemH;
         g.rows.addItemBG(row);
         const std::string id = js::numberText(js::num(*r.item, "uid"));
-        auto ava = g.rows.addAvatar(row, g.ipath + "item_" + id + ".png", MainRows::itemsIconScale, "_bg2.png");
+        // An item without a picture of its own shows the slot's silhouette.
+        std::string pic = g.ipath + "item_" + id + ".png";
+        if (!g.images().exists(pic)) pic = g.ipath + "_slot" + std::to_string(slot) + ".png";
+        auto ava = g.rows.addAvatar(row, pic, MainRows::itemsIconScale, "_bg2.png");
         const Colour q = g.qualityLib.get(js::num(*r.item, "quality", 1));
         if (ava->bg) ava->bg->setFillColor(float(q.r), float(q.g), float(q.b));
         const double aw = ava->bg ? ava->bg->width() * std::fabs(ava->bg->xScale) : 88 * s;

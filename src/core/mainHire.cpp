@@ -181,7 +181,7 @@ void MainHire::drawItems(const std::shared_ptr<Group>& card, double y)
             row->insert(bg);
         }
         auto id = js::optNum(*items[i], "uid");
-        if (id && *id == std::floor(*id) && *id >= 0)
+        if (id && *id == std::floor(*id) && *id >= 0 && g.images().exists(g.ipath + "item_" + js::numberText(*id) + ".png"))
             if (auto img = g.ostrel.pixelImage(g.ipath + "item_" + js::numberText(*id) + ".png")) {
                 img->setScale(s / 2, s / 2);
                 img->setPosition(x, y);

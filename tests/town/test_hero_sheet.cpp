@@ -128,7 +128,7 @@ protected:
     MainEquip& equip() { return *game().equip; }
     void openSheetOf(const std::string& nick)
     {
-        tapLink("bot_barrack");
+        if (!game().roosmc->isVisible()) tapLink("bot_barrack");
         auto row = game().scrBarrack->getMCbyObj(*heroNamed(nick));
         ASSERT_TRUE(row);
         tapObj(find(row, "avatar"), nick + "'s portrait");
@@ -193,6 +193,42 @@ TEST_F(Sheet, EquipSwapAndUnequipThroughTaps)
     EXPECT_EQ(statValue("dmg"), before);
     frames(1);
     EXPECT_EQ(readSave()["items"].size(), 3u);
+}
+
+TEST_F(Sheet, ASecondHandItemIsStrippedOnlyForAWeaponTheHeroCanUse)
+{
+    // Bows are the elf's weapon and the warrior's wrong one; both wear a shield of the same kind.
+    const json shield = json::parse(R"([null,null,null,null,{"uid":67,"quality":1,"value":100}])");
+    writeHeroesSave(json::array({heroRec("highelf", "Bree", 2, {{"slots", shield}}), heroRec("warrior", "Ash", 1, {{"slots", shield}})}),
+                    {{"items", json::parse(R"([{"uid":16,"quality":1,"value":100}])")}});
+    Game& g = startPlaying();
+    openSheetOf("Ash");
+    tapObj(sheet().slotGroup(1), "slot 1");
+    auto rows = rows_(equip());
+    ASSERT_EQ(rows.size(), 1u);
+    tapObj(rows[0], "the bow");
+    EXPECT_TRUE(g.equipmc->isVisible()); // refused: the window stays
+    EXPECT_TRUE(slotItem(*heroNamed("Ash"), 5));
+    EXPECT_FALSE(slotItem(*heroNamed("Ash"), 1));
+    EXPECT_EQ(g.login["items"].size(), 1u);
+    tapObj(g.equipmc->xtxt, "the close button");
+    EXPECT_TRUE(g.dressmc->isVisible());
+
+    openSheetOf("Bree");
+    tapObj(sheet().slotGroup(1), "slot 1");
+    rows = rows_(equip());
+    ASSERT_EQ(rows.size(), 1u);
+    tapObj(rows[0], "the bow");
+    EXPECT_FALSE(g.equipmc->isVisible());
+    ASSERT_TRUE(slotItem(*heroNamed("Bree"), 1));
+    EXPECT_EQ((*slotItem(*heroNamed("Bree"), 1))["uid"], 16);
+    EXPECT_FALSE(slotItem(*heroNamed("Bree"), 5));
+    ASSERT_EQ(g.login["items"].size(), 1u);
+    EXPECT_EQ(g.login["items"][0]["uid"], 67); // the shield, back at the end
+    // A slot nothing fits says so.
+    tapObj(sheet().slotGroup(2), "slot 2");
+    EXPECT_TRUE(rows_(equip()).empty());
+    EXPECT_EQ(textOf(find(equip().list()->group, "nothing")), g.get_txt("nothing_to_wear"));
 }
 
 TEST_F(Sheet, SlotBadgesTheWeaponHintAndRename)
