@@ -40,6 +40,10 @@ public:
     std::function<void(double price, std::function<void()> then)> showOverpay;
     std::function<void(const std::string& mat, double amount)> needMoreMats;
     std::function<void(const json* hero)> removeHeroFromRooster;
+    // The rating prompt behind its gate (record: the quest shown, with its `lvl`; null json for
+    // none), and the rating window at once. Attached by the rate-me module; empty until then.
+    std::function<void(const json& record)> showRateMeWnd;
+    std::function<void()> showRateMeWndEx;
 };
 
 } // namespace kv

@@ -62,7 +62,7 @@ TEST_F(CoreBlackBox, AFirstStartWritesOnlyWhenASaveIsRequestedAndThenTheDefaults
     EXPECT_EQ(s["moneyTotal"], 500);
     EXPECT_EQ(s["version"], "0.895");
     EXPECT_EQ(s["versionmin"], "0.895");
-    EXPECT_EQ(s["crafters"], json::parse(R"([{"tag":"druid"},{"tag":"weaponsmith"}])"));
+    EXPECT_EQ(s["crafters"], json::parse(R"([{"tag":"druid","prms":{"value":0,"exp":0,"speed":0}},{"tag":"weaponsmith","prms":{"value":0,"exp":0,"speed":0}}])"));
     EXPECT_EQ(s["unlocks"]["merc_warrior"], true);
     EXPECT_EQ(s["cnfg_bot_castle"], true);
     EXPECT_EQ(s["scrf_id"], "sheep");
@@ -132,6 +132,35 @@ TEST_F(CoreBlackBox, AnUnreadableSaveIsKeptAside)
         if (e.path().filename().string().rfind("save3.json.broken-", 0) == 0)
             kept = kv::Files::readFile(e.path()) == std::string("{\"money\": 12");
     EXPECT_TRUE(kept);
+}
+
+TEST_F(CoreBlackBox, AScriptThatOnlySavesWritesASave)
+{
+    run(T0, "save\n");
+    EXPECT_EQ(save()["money"], 500);
+}
+
+TEST_F(CoreBlackBox, ABadScriptLineEndsTheRunWithItsLine)
+{
+    fs::path file = dir.path() / "run.txt";
+    for (const char* line : {"resize 30000 30000", "frames 1.5", "frames 0x20", "wait 1e999"}) {
+        std::ofstream(file) << "frames 2\n" << line << "\n";
+        auto r = kvtest::runGameBinary({"--headless", "--documents", docs().string(), "--script", file.string()});
+        EXPECT_EQ(r.exitCode, 2) << line;
+        EXPECT_NE(r.err.find("line 2:"), std::string::npos) << r.err;
+    }
+}
+
+TEST_F(CoreBlackBox, WithoutAnyHomeTheGameAsksForADocumentsFolder)
+{
+    auto r = kvtest::runGameBinary({"--headless", "--frames", "2"}, {"HOME", "XDG_DATA_HOME"});
+    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_NE(r.err.find("--documents"), std::string::npos) << r.err;
+    // A folder anyone may write to works, with a warning.
+    fs::permissions(docs(), fs::perms::all);
+    r = kvtest::runGameBinary({"--headless", "--documents", docs().string(), "--frames", "2"}, {"HOME", "XDG_DATA_HOME"});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_NE(r.out.find("writable by other users"), std::string::npos) << r.out;
 }
 
 } // namespace

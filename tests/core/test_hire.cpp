@@ -57,6 +57,7 @@ TEST_F(Hire, PricesGrowWithTheRosterAndAreReadAtThePress)
 TEST_F(Hire, ALockedTypeIsUnlockedWithDiamondsAndTheFirstHireIsFree)
 {
     startPlaying();
+    achievementsEarned();
     Game& g = game();
     const json* u = g.unitsData.get("paladin");
     ASSERT_TRUE(u);
@@ -98,6 +99,7 @@ TEST_F(Hire, AShortfallIsPaidWithDiamondsForTheWholePrice)
         writeHeroesSave(json::array({heroRec("warrior", "Ash", 1), heroRec("warrior", "Bree", 2)}),
                         {{"money", 350}, {"diamonds", c.diamonds}});
         startPlaying();
+        achievementsEarned();
         hireThroughCard("warrior");
         auto box = openBox();
         ASSERT_TRUE(box);
@@ -238,6 +240,7 @@ TEST_F(Hire, TheNoticeOfMissingMaterialsListsTheEnemiesThatDropThem)
 {
     startPlaying();
     Game& g = game();
+    g.quests.clear();
     const char* enemies[] = {"goblin", "orc", "trol", "witch", "ent", "garpy", "orc"};
     for (int i = 0; i < 7; ++i)
         g.quests.push_back({{"tag", "Quest " + std::to_string(i + 1)}, {"pface", enemies[i]},

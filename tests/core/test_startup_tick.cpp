@@ -125,7 +125,7 @@ TEST_F(Startup, WindowsStandInTheirColumnOrderAndOnlyTheQuestsWindowGreetsARetur
     EXPECT_EQ(names, want);
     for (auto* w : g.screens) EXPECT_FALSE(w->isVisible()) << w->name(); // first start
 
-    writeSave({{"version", "0.895"}});
+    writeSave(kvtest::finishedOpening({{"version", "0.895"}}));
     auto& g2 = restart(60);
     for (auto* w : g2.screens) EXPECT_EQ(w->isVisible(), w == g2.questsmc) << w->name();
     EXPECT_FALSE(g2.questsmc->_timeOpened); // opened without a stamp
@@ -179,7 +179,7 @@ TEST_F(Startup, TheBrowserBuildBuildsEveryWindowOncePerFrameAndStartsWithAllHidd
 {
     auto o = options();
     o.target = "html5";
-    writeSave({{"version", "0.895"}}); // the quests window is open when the building starts
+    writeSave(kvtest::finishedOpening({{"version", "0.895"}})); // the quests window is open when the building starts
     auto& g = makeGame(o);
     g.start();
     ASSERT_TRUE(g.questsmc->isVisible());
@@ -362,9 +362,9 @@ protected:
         writeSave({{"version", "0.895"}, {"quests", {{"1", q}, {"2", {{"p", 0}}}}}});
         clock_ = std::make_shared<kv::ManualClock>(startWall);
         auto& g = makeGame();
-        g.quests.push_back({{"tag", "Quest 1"}, {"lvl", 0}, {"time", 600}});
-        g.quests.push_back({{"tag", "Quest 2"}, {"lvl", 1}, {"time", 900}});
         g.start();
+        // Two quests of known trip times in place of the catalogue's.
+        g.quests = {{{"tag", "Quest 1"}, {"lvl", 0}, {"time", 600}}, {{"tag", "Quest 2"}, {"lvl", 1}, {"time", 900}}};
         auto b = std::make_unique<Bar>(0);
         bar = b.get();
         g.bars.push_back(std::move(b));
@@ -485,7 +485,7 @@ TEST_F(Columns, TheOldestOfTooManyOpenWindowsClosesOnePerFrame)
 
 TEST_F(Columns, AWindowWithoutStampCountsAsOldest)
 {
-    writeSave({{"version", "0.895"}}); // the quests window opens without a stamp
+    writeSave(kvtest::finishedOpening({{"version", "0.895"}})); // the quests window opens without a stamp
     auto& g = startGame();
     ASSERT_TRUE(g.questsmc->isVisible());
     for (auto* w : {g.invmc, g.roosmc, g.craftersmc, g.shopmc}) w->on();

@@ -47,6 +47,8 @@ protected:
 TEST_F(Barrack, AFreshGameHiresThreeHeroesTheLastWithDiamonds)
 {
     Game& g = startPlaying();
+    tutorialOff();
+    achievementsEarned();
     tapLink("bot_barrack");
     ASSERT_TRUE(g.roosmc->isVisible());
     auto hireRow = g.links["barrak_hire"].lock();
