@@ -3,8 +3,10 @@
 #include "battles/rules/BattleLog.h"
 
 #include "core/mainExtra.h"
+#include "core/mainEquip.h"
 #include "core/mainHire.h"
 #include "town/scrBarrack.h"
+#include "town/scrDress.h"
 #include "town/scrHeroPicker.h"
 #include "town/scrMercs.h"
 #include "town/scrAddCrafters.h"

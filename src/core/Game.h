@@ -52,8 +52,10 @@
 
 namespace kv {
 
+class MainEquip;
 class MainHire;
 class ScrBarrack;
+class ScrDress;
 class ScrMercs;
 class ScrHeroPicker;
 class ScrCrafters;
@@ -293,6 +295,9 @@ public:
     std::unique_ptr<ScrMercs> scrMercs;
     std::unique_ptr<MainHire> hiring;
     std::unique_ptr<ScrHeroPicker> heroPicker;
+    // The hero sheet and the equip window (town/scrDress.h, core/mainEquip.h).
+    std::unique_ptr<ScrDress> scrDress;
+    std::unique_ptr<MainEquip> equip;
     // The crafting modules: workshop, hiring and goals, orders, inventory, item picker, glossary.
     std::unique_ptr<ScrCrafters> scrCrafters;
     std::unique_ptr<ScrAddCrafters> scrAddCrafters;

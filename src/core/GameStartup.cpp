@@ -6,6 +6,7 @@
 #include "battles/questsModule.h"
 
 #include "core/mainExtra.h"
+#include "core/mainEquip.h"
 #include "core/mainHire.h"
 #include "online/ostrelBugtracker.h"
 #include "online/ostrelAchievements.h"
@@ -15,6 +16,7 @@
 #include "online/scrTopAds.h"
 #include "toolkit/scrShortcuts.h"
 #include "town/scrBarrack.h"
+#include "town/scrDress.h"
 #include "town/scrHeroPicker.h"
 #include "town/scrMercs.h"
 #include "toolkit/scrOptions.h"
@@ -313,6 +315,7 @@ void Game::loadScreenModules()
     hiring = std::make_unique<MainHire>(*this);
     // 4.
     loadModule("scrDress");
+    scrDress = std::make_unique<ScrDress>(*this);
     // 5.
     loadModule("scrCredits");
     loadModule("scrBank");
@@ -350,6 +353,7 @@ void Game::loadScreenModules()
     loadModule("qualityLib");
     qualityLib = QualityLib();
     loadModule("equip window");
+    equip = std::make_unique<MainEquip>(*this);
     // 7. The bottom menu with its two fixed buttons.
     loadModule("bottom menu");
     face.loadBottomMenu();

@@ -189,7 +189,8 @@ TEST_F(Columns, OpenWindowsStandInColumnsAndHiddenOnesAreParked)
 TEST_F(Columns, TheOldestWindowClosesOnePerFrame)
 {
     kv::Game& g = startAt("android", 1920, 1080);
-    for (size_t i : {2u, 4u, 6u, 8u, 10u, 12u}) {
+    // Not the hero sheet (4) or the equip window (5): closing those opens the window they return to.
+    for (size_t i : {2u, 6u, 7u, 8u, 10u, 12u}) {
         open(i);
         advance(5);
     }
@@ -199,7 +200,7 @@ TEST_F(Columns, TheOldestWindowClosesOnePerFrame)
     EXPECT_FALSE(g.screens[2]->isVisible());
     frames(1);
     EXPECT_EQ(openWindows().size(), 4u);
-    EXPECT_FALSE(g.screens[4]->isVisible());
+    EXPECT_FALSE(g.screens[6]->isVisible());
     frames(3);
     EXPECT_EQ(openWindows().size(), 4u);
 }
