@@ -52,6 +52,8 @@
 
 namespace kv {
 
+class QuendalArt;
+
 // Addresses of the outside services. Read from "data/services.json" in the resource folder and
 // overridable by the options; an empty address means the service is not reached at all.
 struct ServiceAddresses {
@@ -265,6 +267,8 @@ public:
     std::unique_ptr<OstrelAnalytics> ostrelAnalytics;
     std::unique_ptr<MainCloud> mainCloud;
     std::unique_ptr<Tutorials> tutorials;
+    // The art catalogue every unit actor draws from (start-up step "game_art").
+    std::unique_ptr<QuendalArt> game_art;
 
     // ---- Toolkit overlays and services (toolkit/ostrelMsgs, ostrelSounds, ostrelText, ----------
     // ---- ostrelLoading, ostrelHints, modalBox) ---------------------------------------------------

@@ -2,6 +2,7 @@
 // its own step here and the order never changes. Steps whose modules have not arrived yet are
 // present and do nothing beyond what the steps after them rely on (their windows exist, hidden).
 #include "core/Game.h"
+#include "battles/quendalArt.h"
 
 #include "core/mainExtra.h"
 #include "toolkit/scrShortcuts.h"
@@ -173,6 +174,11 @@ void Game::createLoadingHintsAchievementsModal()
 void Game::createGameArt()
 {
     trace("game_art");
+    game_art = std::make_unique<QuendalArt>(*this);
+    game_art->loadDeltas();
+    game_art->loadPerks();
+    game_art->loadWessop();
+    game_art->loadDecor();
 }
 
 void Game::createAnalyticsAndBugtracker()
