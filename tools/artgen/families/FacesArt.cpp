@@ -46,8 +46,23 @@ Canvas fit(const Canvas& src, Box part, int w, int h, bool bottom) {
   return out;
 }
 
-Posed frontFrame(const Skin& s, const std::string& action) {
-  // The figure turned towards the viewer ("s", down and left): the face shows.
+bool upright(const Skin& s) {
+  if (s.kind != SkinKind::Flare) return false;
+  const std::string& a = s.layers.front().anim;
+  for (const char* k : {"avatar/", "goblin", "skeleton", "zombie", "minotaur"})
+    if (a.find(k) != std::string::npos) return true;
+  return false;
+}
+
+Posed frontFrame(const Skin& skin, const std::string& action, bool bodyOnly) {
+  // The figure turned towards the viewer ("s", down and left) so the face shows, at the size
+  // it was painted: faces are shown larger than the battle figure.
+  Skin s = skin;
+  if (s.kind == SkinKind::Flare) s.scale = std::max(1.0f, s.scale);
+  // a face without the weapon held over it
+  if (bodyOnly)
+    s.layers.erase(std::remove_if(s.layers.begin(), s.layers.end(), [](const Layer& l) { return l.slot == "main" || l.slot == "off"; }),
+                   s.layers.end());
   auto frames = skinFrames(s, action, s.kind == SkinKind::Flare ? 7 : 0);
   Posed p = frames.empty() ? Posed{Canvas(1, 1), 0, 0} : frames.front();
   tintPosed(p, s.tint);
@@ -77,19 +92,30 @@ void tomb(Writer& w) {
 
 void makeFaces(Writer& w) {
   for (const auto& s : unitSkins()) {
-    Posed p = frontFrame(s, s.id == "tornado" ? "go" : "idle");
+    const bool head_ = upright(s);
+    Posed p = frontFrame(s, s.id == "tornado" ? "go" : "idle", head_);
     Box all = opaque(p.pic);
-    // head and shoulders: a square from the top of the figure, as wide as the figure allows
-    int figH = all.b - all.t, figW = all.r - all.l;
-    int side = std::max(std::min(figH, std::max(figW, int(figH * 0.55f))), 8);
-    bool small = s.kind != SkinKind::Flare || figH < 40;
-    Box head = small ? all : Box{std::max(0, (all.l + all.r) / 2 - side / 2), all.t, (all.l + all.r) / 2 + side / 2, all.t + side};
+    // Head and shoulders of an upright figure: a square from its top, centred on the head;
+    // a creature wider than tall shows whole.
+    int figH = all.b - all.t;
+    Box head = all;
+    if (head_) {
+      int side = std::max(12, int(figH * 0.45f));
+      long sum = 0, count = 0;
+      for (int y = all.t; y < all.t + side / 2; ++y)
+        for (int x = all.l; x < all.r; ++x)
+          if (p.pic.get(x, y).a) sum += x, ++count;
+      int cx = count ? int(sum / count) : (all.l + all.r) / 2;
+      head = {std::max(0, cx - side / 2), std::max(0, all.t - 1), std::min(p.pic.w(), cx + side / 2), std::min(p.pic.h(), all.t - 1 + side)};
+    }
     Canvas face = fit(p.pic, head, 44, 44, false);
     Canvas f48(48, 48);
     f48.draw(face, 2, 2);
     f48.outline(hex(0x141018));
     w.png("image/unitsFaces/" + s.id + ".png", f48);
-    Canvas fig = fit(p.pic, all, 46, 62, true);
+    // the figure with its weapon
+    Posed whole = head_ ? frontFrame(s, s.id == "tornado" ? "go" : "idle", false) : p;
+    Canvas fig = fit(whole.pic, opaque(whole.pic), 46, 62, true);
     Canvas i48(48, 64);
     i48.draw(fig, 1, 1);
     i48.outline(hex(0x141018));

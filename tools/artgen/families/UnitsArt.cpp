@@ -2,6 +2,9 @@
 // (and drawings of ours for the animals and the whirlwind); the shadows; the four grid actors;
 // and the sprite offsets in data/ that stand every figure on its shadow.
 #include <algorithm>
+#include <atomic>
+#include <mutex>
+#include <thread>
 #include <cmath>
 #include <map>
 #include <set>
@@ -218,25 +221,45 @@ void makeUnits(Writer& w) {
   shadow(w, "shadow_big", 22, 7);
   shadow(w, "shadow_super", 36, 11);
 
-  OffsetFiles files;
+  // One job per atlas, on a few threads: composing and encoding the sheets is most of the
+  // build's art time.
+  std::vector<const Skin*> bases;
   std::set<std::string> done;
-  for (const auto& s : unitSkins()) {
-    if (done.count(s.atlas)) continue;
-    done.insert(s.atlas);
-    std::vector<SheetRun> runs;
-    for (const auto& action : s.actions) {
-      if (s.bare) {
-        runs.push_back({action, skinFrames(s, action, 0)});
-        continue;
+  for (const auto& s : unitSkins())
+    if (done.insert(s.atlas).second) bases.push_back(&s);
+  std::vector<SheetBox> boxes(bases.size());
+  std::atomic<size_t> next{0};
+  std::mutex failMutex;
+  std::string failure;
+  auto work = [&] {
+    for (size_t i; (i = next++) < bases.size();) {
+      try {
+        const Skin& s = *bases[i];
+        std::vector<SheetRun> runs;
+        for (const auto& action : s.actions) {
+          if (s.bare) {
+            runs.push_back({action, skinFrames(s, action, 0)});
+            continue;
+          }
+          for (const auto& side : drawnSides()) runs.push_back({action + "_" + side.side, skinFrames(s, action, side.dir)});
+        }
+        std::vector<std::pair<std::string, Rgba>> sprites;
+        for (const auto& v : unitSkins())
+          if (v.atlas == s.atlas) sprites.push_back({v.id, v.tint});
+        boxes[i] = writeSheet(w, "image/units/", s.atlas, s.atlas + "_", runs, sprites, false);
+      } catch (const std::exception& e) {
+        std::lock_guard<std::mutex> lock(failMutex);
+        failure += std::string(e.what()) + "\n";
       }
-      for (const auto& side : drawnSides()) runs.push_back({action + "_" + side.side, skinFrames(s, action, side.dir)});
     }
-    std::vector<std::pair<std::string, Rgba>> sprites;
-    for (const auto& v : unitSkins())
-      if (v.atlas == s.atlas) sprites.push_back({v.id, v.tint});
-    SheetBox box = writeSheet(w, "image/units/", s.atlas, s.atlas + "_", runs, sprites, false);
-    addOffsets(files, s, box);
-  }
+  };
+  unsigned n = std::clamp(std::thread::hardware_concurrency(), 1u, 4u);
+  std::vector<std::thread> pool;
+  for (unsigned t = 0; t < n; ++t) pool.emplace_back(work);
+  for (auto& t : pool) t.join();
+  if (!failure.empty()) throw std::runtime_error(failure);
+  OffsetFiles files;
+  for (size_t i = 0; i < bases.size(); ++i) addOffsets(files, *bases[i], boxes[i]);
   for (const auto& g : gridActors()) {
     Canvas sheet(g.cellW * 4, g.cellH * 14);
     for (const auto& [action, row] : gridRows())

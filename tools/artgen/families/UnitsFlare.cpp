@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <sstream>
 #include <stdexcept>
 
@@ -91,28 +92,50 @@ const FlareAnim* FlareSheet::anim(const std::string& name) const {
   return it == anims.end() || it->second.cells.empty() ? nullptr : &it->second;
 }
 
-const FlareSheet& flareSheet(const std::string& rel) {
+namespace {
+std::mutex& cacheMutex() {
+  static std::mutex m;
+  return m;
+}
+
+std::unique_ptr<FlareSheet> loadSheet(const std::string& rel) {
+  auto sh = std::make_unique<FlareSheet>();
+  std::string image;
+  readInto(*sh, "animations/" + rel + ".txt", image);
+  sh->image = readPicture(find(image));
+  if (sh->image.w() == 0) throw std::runtime_error("flare-game picture unreadable: " + image);
+  // Sheets cut into equal cells side by side name no frames of their own.
+  for (auto& [name, a] : sh->anims)
+    if (a.cells.empty() && sh->renderW > 0)
+      for (int i = 0; i < a.frames; ++i)
+        a.cells.push_back(std::vector<FlareFrame>(
+            8, FlareFrame{(a.position + i) * sh->renderW, 0, sh->renderW, sh->renderH, sh->renderOX, sh->renderOY}));
+  return sh;
+}
+
+std::map<std::string, std::unique_ptr<FlareSheet>>& sheetCache() {
   static std::map<std::string, std::unique_ptr<FlareSheet>> cache;
-  auto& slot = cache[rel];
-  if (!slot) {
-    auto sh = std::make_unique<FlareSheet>();
-    std::string image;
-    readInto(*sh, "animations/" + rel + ".txt", image);
-    sh->image = readPicture(find(image));
-    if (sh->image.w() == 0) throw std::runtime_error("flare-game picture unreadable: " + image);
-    // Sheets cut into equal cells side by side name no frames of their own.
-    for (auto& [name, a] : sh->anims)
-      if (a.cells.empty() && sh->renderW > 0)
-        for (int i = 0; i < a.frames; ++i)
-          a.cells.push_back(std::vector<FlareFrame>(
-              8, FlareFrame{(a.position + i) * sh->renderW, 0, sh->renderW, sh->renderH, sh->renderOX, sh->renderOY}));
-    slot = std::move(sh);
+  return cache;
+}
+}  // namespace
+
+const FlareSheet& flareSheet(const std::string& rel) {
+  {
+    std::lock_guard<std::mutex> lock(cacheMutex());
+    auto it = sheetCache().find(rel);
+    if (it != sheetCache().end()) return *it->second;
   }
+  // Decoded outside the lock, so other threads go on composing meanwhile.
+  auto sh = loadSheet(rel);
+  std::lock_guard<std::mutex> lock(cacheMutex());
+  auto& slot = sheetCache()[rel];
+  if (!slot) slot = std::move(sh);
   return *slot;
 }
 
 const Canvas& flarePicture(const std::string& rel) {
   static std::map<std::string, Canvas> cache;
+  std::lock_guard<std::mutex> lock(cacheMutex());
   auto it = cache.find(rel);
   if (it == cache.end()) {
     Canvas c = readPicture(find(rel));

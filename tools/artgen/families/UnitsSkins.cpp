@@ -387,12 +387,11 @@ Posed stripGroundShadow(Posed p) {
 
 // The avatar pieces are drawn dark for a lit map; at our size they need more light.
 void lighten(Canvas& c) {
-  static uint8_t lut[256];
-  static bool made = false;
-  if (!made) {
-    for (int i = 0; i < 256; ++i) lut[i] = clampByte(255 * std::pow(i / 255.0f, 0.8f));
-    made = true;
-  }
+  static const std::vector<uint8_t> lut = [] {
+    std::vector<uint8_t> v(256);
+    for (int i = 0; i < 256; ++i) v[size_t(i)] = clampByte(255 * std::pow(i / 255.0f, 0.8f));
+    return v;
+  }();
   for (int y = 0; y < c.h(); ++y)
     for (int x = 0; x < c.w(); ++x) {
       Rgba p = c.get(x, y);

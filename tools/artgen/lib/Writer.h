@@ -1,6 +1,7 @@
 #pragma once
 // Writes pictures into the resource tree and keeps the list of what was written.
 #include <filesystem>
+#include <mutex>
 #include <set>
 #include <string>
 #include <vector>
@@ -26,6 +27,7 @@ class Writer {
   std::filesystem::path root_;
   std::vector<std::string> written_;
   std::set<std::string> seen_;
+  std::mutex mutex_;  // families may write from several threads
 };
 
 }  // namespace kv::artgen
