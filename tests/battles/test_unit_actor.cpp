@@ -3,8 +3,11 @@
 #include "battles/objUnit.h"
 #include "battles/quendalArt.h"
 #include "platform/display/Image.h"
+#include "platform/display/Shapes.h"
 #include "platform/render/Renderer.h"
 #include "support/GameFixture.h"
+
+#include <SDL.h>
 
 #include <cmath>
 #include <fstream>
@@ -291,4 +294,47 @@ TEST_F(UnitActorMissingArt, BrokenDescriptorGivesAnActorWithoutSprite)
     n->setAct("idle");
     EXPECT_FALSE(n->spritePlaying());
     EXPECT_TRUE(consoleHas("no art set nobody"));
+}
+
+// Two ranks facing each other as a battle stands them, drawn by the game's renderer: each figure
+// stands on its shadow, the heroes face right and the enemies left.
+TEST_F(UnitActor, BattleRanksScreenshot)
+{
+    auto field = kv::Rect::make(320, 120, 640, 240);
+    field->setFillColor(0.33f, 0.38f, 0.27f);
+    auto scene = kv::Group::make();
+    game().stage().root()->insert(scene);
+    scene->insert(field);
+    std::vector<std::unique_ptr<objUnit>> units;
+    const char* heroes[] = {"warrior", "highelf", "mag_blue", "gnom", "paladin"};
+    const char* foes[] = {"skelet", "goblin_axe", "vampire_red", "orc_heavy", "dragon"};
+    for (int i = 0; i < 5; ++i) {
+        for (int side = 0; side < 2; ++side) {
+            auto u = std::make_unique<objUnit>(game(), side ? foes[i] : heroes[i], side ? 2 : 1);
+            u->group()->setPosition(side ? 400 + i * 48 : 240 - i * 48, 80 + (i % 2) * 70);
+            u->group()->setScale(1.5, 1.5);
+            u->setDir(side ? -10 : 10, 0);
+            u->setAct("idle");
+            scene->insert(u->group());
+            units.push_back(std::move(u));
+        }
+    }
+    auto r = kv::Renderer::offscreen(640, 240);
+    ASSERT_NE(r, nullptr);
+    r->draw(game().stage());
+    TempDir tmp("kv-actor-shot");
+    const fs::path png = shotDir(tmp) / "unit_ranks.png";
+    ASSERT_TRUE(r->savePNG(png.string()));
+    SDL_Surface* s = r->readPixels();
+    ASSERT_NE(s, nullptr);
+    // something of every figure is drawn a little above its origin (not on the bare field)
+    auto px = [&](int x, int y) { return reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(s->pixels) + y * s->pitch)[x] & 0xFFFFFF; };
+    const uint32_t bare = px(5, 5);
+    for (const auto& u : units) {
+        int hits = 0;
+        for (int dy = -40; dy <= 0; ++dy)
+            for (int dx = -10; dx <= 10; ++dx) hits += px(int(u->group()->x) + dx, int(u->group()->y) + dy) != bare;
+        EXPECT_GT(hits, 20) << u->_type;
+    }
+    SDL_FreeSurface(s);
 }
