@@ -191,8 +191,16 @@ std::vector<Skin> makeSkins() {
            0xf0f0ff));
   add(enemy("minotaur", "minotaur", 0.55f));
   add(variant(v, "orc_beast", "minotaur", 0xa8d098));
-  add(enemy("trol", "minotaur", 0.6f, "swing", 0x98b0b0));
-  add(enemy("golem", "hobgoblin", 1.8f, "swing", 0xb8b0a0));
+  {
+    Skin s = enemy("trol", "minotaur", 0.62f, "swing", 0x9cc090);
+    s.stone = true;
+    add(s);
+  }
+  {
+    Skin s = enemy("golem", "minotaur", 0.7f, "swing", 0xd8d4cc);
+    s.stone = true;
+    add(s);
+  }
   add(hero("mag_white", "f:mage_hood#ffffff,mage_vest#f8f8ff,mage_sleeves#f8f8ff,mage_skirt#f8f8ff,mage_boots,staff", "cast"));
   add(hero("genie", "m:head_bald#88a8ff,mage_vest#4868c8,mage_sleeves#4868c8,cloth_gloves,greatstaff,-legs,-feet", "cast", 0xa8c8ff));
   add(hero("airbow_blue", "f:leather_hood#80a0ff,leather_chest#6080e0,leather_gloves,longbow,-legs,-feet", "shoot", 0xb0d0ff));
@@ -216,7 +224,7 @@ std::vector<Skin> makeSkins() {
     add(s);
   }
   add(enemy("renekton", "zombie", 0.9f, "swing", 0x98d070));
-  add(enemy("ent", "cursed_grave", 0.7f, "cast", 0xa8c890));
+  add(drawn("ent", SkinKind::Tree, battle));
   add(hero("veigar", "m:mage_hood_alt1#6848b0,mage_vest_alt1#6848b0,mage_sleeves_alt1,mage_skirt_alt1#503890,mage_boots_alt1,rod", "cast",
            0xffffff, 0.8f, 0.65f));
   add(hero("azir", "m:plate_helm#f0d070,plate_cuirass#f0d070,plate_gauntlets,cloth_pants#d8b860,plate_boots,greatstaff", "cast"));
@@ -375,6 +383,37 @@ Posed tornadoFrame(float t, float fade) {
   return p;
 }
 
+// A walking tree: a tree of the grassland tiles with eyes in its crown; `lean` bends the crown
+// (pixels at the top), `fall` topples it.
+Posed treeFrame(float lean, float bob, float fall) {
+  const Canvas& tiles = flarePicture("images/tilesets/tileset_grassland.png");
+  Canvas tree = tiles.cropped(1075, 0, 118, 140);
+  const int gx0 = 56, gy0 = 128;
+  for (int y = 0; y < tree.h(); ++y)
+    for (int x = 0; x < tree.w(); ++x) {
+      Rgba c = tree.get(x, y);
+      if (c.a > 0 && c.a < 235 && std::max({c.r, c.g, c.b}) < 40) tree.set(x, y, kClear);
+    }
+  // eyes and a mouth in the crown, where the trunk meets the leaves
+  for (int e = -1; e <= 1; e += 2)
+    for (int dy = 0; dy < 3; ++dy)
+      for (int dx = 0; dx < 4; ++dx) tree.set(gx0 - 10 + e * 8 + dx, 74 + dy, dy == 1 && dx > 0 && dx < 3 ? rgb(0xfff070) : rgb(0x201808));
+  for (int dx = -6; dx <= 6; ++dx) tree.set(gx0 - 10 + dx, 86 + (std::abs(dx) < 3 ? 1 : 0), rgb(0x201808));
+  const int W = 200, H = 160;
+  Posed p{Canvas(W, H), 100, 150};
+  float ang = fall * 1.45f;  // radians, toppling to the left
+  for (int y = 0; y < tree.h(); ++y)
+    for (int x = 0; x < tree.w(); ++x) {
+      Rgba c = tree.get(x, y);
+      if (!c.a) continue;
+      float up = float(gy0 - y);  // height above the ground
+      float sx = float(x - gx0) - lean * up / gy0, sy = -up + bob * up / gy0;
+      float rx = sx * std::cos(ang) + sy * std::sin(ang), ry = -sx * std::sin(ang) + sy * std::cos(ang);
+      p.pic.set(p.gx + int(std::lround(rx)), p.gy + int(std::lround(ry)), c);
+    }
+  return p;
+}
+
 Posed stripGroundShadow(Posed p) {
   for (int y = 0; y < p.pic.h(); ++y)
     for (int x = 0; x < p.pic.w(); ++x) {
@@ -517,6 +556,20 @@ std::vector<Posed> skinFrames(const Skin& s, const std::string& action, int dir)
     }
     return out;
   }
+  if (s.kind == SkinKind::Tree) {
+    const float k = 0.55f;
+    std::vector<Posed> raw;
+    if (action == "idle")
+      for (int i = 0; i < 6; ++i) raw.push_back(treeFrame(2.0f * std::sin(i * 1.047f), 0, 0));
+    else if (action == "go")
+      for (int i = 0; i < 6; ++i) raw.push_back(treeFrame(4.0f * std::sin(i * 1.047f), (i % 3 == 0) ? 3.0f : 0.0f, 0));
+    else if (action == "attack")
+      for (float l : {6.0f, 14.0f, 28.0f, 18.0f, 4.0f}) raw.push_back(treeFrame(l, 0, 0));
+    else
+      for (int i = 1; i <= 5; ++i) raw.push_back(treeFrame(4, 0, i / 5.0f));
+    for (auto& r : raw) out.push_back(resample(r, k, k));
+    return out;
+  }
   if (s.kind == SkinKind::Tornado) {
     int n = action == "go" ? 4 : 3;
     for (int i = 0; i < n; ++i)
@@ -528,6 +581,13 @@ std::vector<Posed> skinFrames(const Skin& s, const std::string& action, int dir)
   for (int f : order) {
     Posed p = stripGroundShadow(composeFrame(s.layers, anim, f, dir));
     if (avatarBody) lighten(p.pic);
+    if (s.stone)
+      for (int y = 0; y < p.pic.h(); ++y)
+        for (int x = 0; x < p.pic.w(); ++x) {
+          Rgba c = p.pic.get(x, y);
+          uint8_t l = clampByte((0.3f * c.r + 0.59f * c.g + 0.11f * c.b) * 1.35f + 20);
+          if (c.a) p.pic.set(x, y, {l, l, l, c.a});
+        }
     out.push_back(resample(p, s.scale, s.scale * s.squat));
   }
   return out;

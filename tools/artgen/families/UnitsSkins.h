@@ -9,7 +9,7 @@
 
 namespace kv::artgen {
 
-enum class SkinKind { Flare, Animal, Tornado };
+enum class SkinKind { Flare, Animal, Tornado, Tree };
 
 struct Skin {
   std::string id;     // sprite id: "image/units/<id>.png"
@@ -22,6 +22,7 @@ struct Skin {
   Rgba tint{255, 255, 255, 255}; // the whole figure multiplied with it
   std::vector<std::string> actions = {"idle", "go", "attack", "death"};
   bool bare = false;  // runs drawn without sides (copied to every side by the game)
+  bool stone = false; // drained of its own colours before the tint (stone, ice)
 };
 
 // The skins in table order (a shared atlas's base skin comes before its variants).

@@ -3,6 +3,7 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <stdexcept>
@@ -20,7 +21,9 @@ fs::path Writer::prepare(const std::string& rel) {
   std::lock_guard<std::mutex> lock(mutex_);
   if (!seen_.insert(rel).second) throw std::runtime_error("picture made twice: " + rel);
   fs::create_directories(full.parent_path());
-  written_.push_back(rel);
+  // Kept sorted, so a family writing from several threads still lists the same paths in the
+  // same order on every run.
+  written_.insert(std::lower_bound(written_.begin(), written_.end(), rel), rel);
   return full;
 }
 

@@ -19,6 +19,7 @@ class Writer {
   void png(const std::string& rel, const Canvas& c);
   void jpg(const std::string& rel, const Canvas& c, int quality = 90);
 
+  // Every path written, sorted.
   const std::vector<std::string>& written() const { return written_; }
   const std::filesystem::path& root() const { return root_; }
 
