@@ -202,13 +202,7 @@ Canvas gridCell(const GridActor& g, const std::string& action, int i) {
   bool lava = g.id == "asimole_lava";
   std::vector<Layer> layers = {{lava ? "enemies/fire_ant" : "enemies/wyvern_air", lava ? hex(0xff9060) : hex(0x98f078), ""}};
   auto [anim, frames] = gridFlare(action);
-  Posed p = composeFrame(layers, anim, frames[size_t(i)], 0);
-  // the painted shadow goes; the game draws its own
-  for (int y = 0; y < p.pic.h(); ++y)
-    for (int x = 0; x < p.pic.w(); ++x) {
-      Rgba c = p.pic.get(x, y);
-      if (c.a > 0 && c.a < 235 && std::max({c.r, c.g, c.b}) < 28) p.pic.set(x, y, kClear);
-    }
+  Posed p = stripGroundShadow(composeFrame(layers, anim, frames[size_t(i)], 0));
   Posed sc = resample(p, lava ? 0.9f : 0.45f, lava ? 0.9f : 0.45f);
   cell.draw(sc.pic, gx - sc.gx, gy - sc.gy);
   return cell;

@@ -414,7 +414,7 @@ Posed treeFrame(float lean, float bob, float fall) {
   return p;
 }
 
-Posed stripGroundShadow(Posed p) {
+Posed stripShadowImpl(Posed p) {
   for (int y = 0; y < p.pic.h(); ++y)
     for (int x = 0; x < p.pic.w(); ++x) {
       Rgba c = p.pic.get(x, y);
@@ -478,6 +478,8 @@ std::pair<std::string, std::vector<int>> flareRun(const Skin& s, const std::stri
 }
 
 }  // namespace
+
+Posed stripGroundShadow(Posed p) { return stripShadowImpl(std::move(p)); }
 
 const std::vector<Skin>& unitSkins() {
   static const std::vector<Skin> list = makeSkins();

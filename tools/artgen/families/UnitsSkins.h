@@ -40,6 +40,8 @@ const std::vector<SideDir>& drawnSides();
 // through tintPosed). Flare frames are scaled, their painted ground shadow removed.
 std::vector<Posed> skinFrames(const Skin& s, const std::string& action, int dir);
 void tintPosed(Posed& p, Rgba tint);
+// Clears the soft black ground shadow the package paints under its figures (the game draws its own).
+Posed stripGroundShadow(Posed p);
 
 // Downscales (or scales) a picture by sx, sy with area averaging; keeps the ground point.
 Posed resample(const Posed& p, float sx, float sy);
