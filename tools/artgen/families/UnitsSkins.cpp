@@ -283,12 +283,14 @@ Posed animalFrame(const std::string& id, float t, float fall, bool lunge) {
   // legs
   if (fall < 0.9f) {
     float swing = std::sin(t * 6.2832f) * 2.5f;
+    // a front and a back pair; the far leg of each pair a step behind and darker
     for (int i = 0; i < 4; ++i) {
-      float lx = bx - L.bodyW / 2 + 4 + i * (L.bodyW - 8) / 3;
-      float dx = (i % 2 ? swing : -swing) * (1 - fall);
+      bool front = i < 2, far = i % 2 == 0;
+      float lx = front ? bx - L.bodyW / 2 + 4 + (far ? 2 : 0) : bx + L.bodyW / 2 - 5 + (far ? 2 : 0);
+      float dx = ((front == far) ? swing : -swing) * (1 - fall);
       Mask m(W, H);
-      m.capsule({lx, by + L.bodyH / 3}, {lx + dx + fall * 6, float(gy) - fall * 4}, L.wool ? 1.6f : 1.1f);
-      fillMask(c, m, L.leg);
+      m.capsule({lx, by + L.bodyH / 4}, {lx + dx + fall * 6, float(gy) - fall * 4}, L.wool ? 1.3f : 1.0f);
+      fillMask(c, m, far ? lerp(L.leg, rgb(0x000000), 0.35f) : L.leg);
     }
   }
   // tail
