@@ -60,6 +60,19 @@ TEST_F(ArtCatalogue, SkinTableAndSharedAtlases)
     EXPECT_EQ(s.sequences.size(), n);
 }
 
+TEST_F(ArtCatalogue, EveryUnitHasAFaceAndAFigure)
+{
+    std::vector<std::string> ids = kv::QuendalArt::skinIds();
+    for (const auto& item : game().unitsData.records.items()) ids.push_back(item.key());
+    for (const auto& g : kv::gridActors()) ids.push_back(g.id);
+    for (const auto& id : ids) {
+        EXPECT_EQ(pngSize(resourceDir() / "image/unitsFaces" / (id + ".png")), std::make_pair(48, 48)) << id;
+        EXPECT_EQ(pngSize(resourceDir() / "image/unitsIco" / (id + ".png")), std::make_pair(48, 64)) << id;
+    }
+    for (const char* frame : {"_bg", "_tomb", "_empty"})
+        EXPECT_GT(pngSize(resourceDir() / "image/unitsFaces" / (std::string(frame) + ".png")).first, 0) << frame;
+}
+
 TEST_F(ArtCatalogue, EffectsOfBothSheets)
 {
     for (const auto& [id, fix] : kv::effectFixes()) EXPECT_EQ(art().byids.count(id), 1u) << id;

@@ -4,6 +4,7 @@
 #include "battles/quendalArt.h"
 #include "platform/display/Image.h"
 #include "platform/display/Shapes.h"
+#include "platform/audio/Audio.h"
 #include "platform/render/Renderer.h"
 #include "support/GameFixture.h"
 
@@ -251,17 +252,40 @@ TEST_F(UnitActor, SteadyFramesUploadNothing)
     }
 }
 
-TEST_F(UnitActor, DeathSoundsAreAskedForEveryTime)
+class UnitActorSounds : public GameFixture {};
+
+TEST_F(UnitActorSounds, DeathAsksForItsSoundEveryTime)
 {
-    // Nothing registers these sounds, so deaths are silent; the actor still asks each time and
-    // a goblin asks for the goblin sound.
-    auto g = make("goblin_axe");
-    g->setAct("death");
-    g->_dead = true;
-    g->setAct("death");
-    EXPECT_EQ(*g->_act, "death");
-    EXPECT_TRUE(game().game_art->set("goblin_axe")->_goblin);
-    EXPECT_FALSE(game().game_art->set("skelet")->_goblin);
+    // The game registers no death sounds; with some registered, the actor's choice shows.
+    TempDir res("kv-art-sounds");
+    fs::create_directories(res.path() / "sounds");
+    for (const char* n : {"death", "death_goblin_any", "death_skelet", "death_goblin_axe"})
+        std::ofstream(res.path() / "sounds" / (std::string(n) + ".mp3")) << "x";
+    auto o = options();
+    o.resourceDirs.push_back(res.path());
+    startGame(o);
+    auto* audio = dynamic_cast<kv::SilentAudio*>(game().audio.get());
+    ASSERT_NE(audio, nullptr);
+    for (const char* n : {"death", "death_goblin_any", "death_skelet"}) game().ostrelSoundsIns->add_sound(n);
+    game().ostrelSoundsIns->setSoundBol(true);
+    struct Case {
+        const char* unit;
+        const char* sound;
+    };
+    for (const Case& c : std::vector<Case>{{"goblin", "sounds/death_goblin_any.mp3"},
+                                           {"skelet", "sounds/death_skelet.mp3"},
+                                           {"zombe", "sounds/death.mp3"},
+                                           {"goblin_axe", "sounds/death_goblin_any.mp3"}}) {
+        SCOPED_TRACE(c.unit);
+        auto u = std::make_unique<objUnit>(game(), c.unit, 2);
+        const size_t before = audio->played().size();
+        u->setAct("death");
+        u->_dead = true;
+        u->setAct("death"); // asked again for an actor already dead
+        ASSERT_EQ(audio->played().size(), before + 2);
+        EXPECT_EQ(audio->played()[before], c.sound);
+        EXPECT_EQ(audio->played()[before + 1], c.sound);
+    }
 }
 
 class UnitActorMissingArt : public GameFixture {};
