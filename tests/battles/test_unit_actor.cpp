@@ -223,6 +223,9 @@ TEST_F(UnitActor, BattleLengthsAreWhatTheActorPlays)
             }
             EXPECT_DOUBLE_EQ(len, it->time);
             EXPECT_GT(len, 0);
+            // the battle engine's hook answers the same
+            ASSERT_TRUE(game().sequenceLength);
+            EXPECT_DOUBLE_EQ(game().sequenceLength(id, act), len);
         }
     }
 }

@@ -121,7 +121,7 @@ std::string PerkList::perkId(const std::string& name)
 void PerkList::addPerk(const std::string& name, const std::string& prms, const std::string& lvls,
                        const std::string& cls, const std::optional<std::string>& req)
 {
-    ArtPerk e;
+    PerkLine e;
     e.id = perkId(name);
     e.cls = number(cls);
     e.prms = prms;
@@ -137,7 +137,7 @@ void PerkList::addPerk(const std::string& name, const std::string& prms, const s
             drop[i] = true;
         }
     }
-    std::vector<ArtPerk> kept;
+    std::vector<PerkLine> kept;
     kept.reserve(perks.size() + 1);
     for (size_t i = 0; i < perks.size(); ++i)
         if (!drop[i]) kept.push_back(perks[i]);

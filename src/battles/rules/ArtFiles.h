@@ -25,7 +25,7 @@ void load_offsets(ArtOffsets& deltas, const std::string& text, double xFactor);
 // "key:a,b;..." entries with the key taken as it stands: x = a, y = -b / 2.
 void load_kavor_offsets(ArtOffsets& deltas, const std::string& text);
 
-struct ArtPerk {
+struct PerkLine {
     int uid = 0;
     std::string id;
     double cls = 0; // `class`
@@ -39,7 +39,7 @@ class PerkList {
 public:
     // Toasts go here (a replaced perk).
     std::function<void(const std::string&)> toast;
-    std::vector<ArtPerk> perks;
+    std::vector<PerkLine> perks;
 
     void addPerk(const std::string& name, const std::string& prms, const std::string& lvls, const std::string& cls,
                  const std::optional<std::string>& req);

@@ -19,6 +19,8 @@ void makeFlags(Writer& w);       // gfx/langs/
 void makeUnits(Writer& w);       // image/units/ sheets, descriptors, shadows; data/ sprite offsets
 void makeEffects(Writer& w);     // image/gfx_all, image/gfx_hh effect sheets
 void makeFaces(Writer& w);       // image/unitsFaces/<id>.png, image/unitsIco/<id>.png, _tomb
+void makeItems(Writer& w);       // image/arts/item_<id>.png
+void makeAdvisors(Writer& w);    // advisor faces, link buttons, altar figures
 
 struct Family {
   const char* name;
@@ -31,6 +33,8 @@ inline constexpr Family kFamilies[] = {
     {"stations", makeStations},   {"spells", makeSpells},     {"achs", makeAchievements},
     {"scenes", makeScenes},       {"misc", makeMisc},         {"flags", makeFlags},
     {"units", makeUnits},         {"effects", makeEffects},   {"faces", makeFaces},
+    {"items", makeItems},
+    {"advisors", makeAdvisors},
 };
 
 }  // namespace kv::artgen
