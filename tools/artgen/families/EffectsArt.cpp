@@ -19,20 +19,27 @@ struct EffectSpec {
   int maxFrames;      // 0: all
 };
 
-// Stars that circle over a stunned head: drawn here, the power sheets have none.
+// Stars that circle over a stunned head: drawn here, the power sheets have none. The star
+// behind the head is smaller and darker.
 Posed stunStars(int frame, int count) {
-  Posed p{Canvas(48, 28), 24, 14};
+  Posed p{Canvas(64, 36), 32, 18};
   for (int i = 0; i < 3; ++i) {
     float a = (float(frame) / count + i / 3.0f) * 6.2832f;
-    float x = 24 + std::cos(a) * 16, y = 14 + std::sin(a) * 6;
-    Rgba c = std::sin(a) > 0 ? hex(0xfff080) : hex(0xd8b040);
-    for (int d = -2; d <= 2; ++d) {
-      p.pic.set(int(x) + d, int(y), c);
-      p.pic.set(int(x), int(y) + d, c);
+    float cx = 32 + std::cos(a) * 21, cy = 18 + std::sin(a) * 8;
+    bool front = std::sin(a) > -0.2f;
+    float r = front ? 7.0f : 5.0f;
+    std::vector<Pt> pts;
+    for (int k = 0; k < 10; ++k) {
+      float t = -1.5708f + k * 0.6283f + a * 0.5f;
+      float rr = k % 2 ? r * 0.45f : r;
+      pts.push_back({cx + std::cos(t) * rr, cy + std::sin(t) * rr});
     }
-    p.pic.set(int(x), int(y), hex(0xffffff));
+    Canvas star(64, 36);
+    star.polygon(pts, front ? hex(0xffe860) : hex(0xc09030));
+    if (front) star.set(int(cx), int(cy), hex(0xfffff0));
+    star.outline(hex(0x5a3c08));
+    p.pic.draw(star, 0, 0);
   }
-  p.pic.outline(hex(0x503810));
   return p;
 }
 
@@ -79,7 +86,7 @@ void makeEffects(Writer& w) {
       {"magic_shieldOfLight_target_front", "shield_orange", 0xfff8c0, 0.6f, 0},
       {"magic_teleport_target", "thunderstrike", 0x90c0ff, 0.6f, 0},
       {"magic_resurection_target_back", "runes", 0xfff8e0, 0.8f, 0},
-      {"magic_resurection_target_front", "heal", 0xffffff, 1.0f, 0},
+      {"magic_resurection_target_front", "heal", 0xfff0c0, 1.0f, 0},
       {"magic_heal_target", "heal", 0xa0ffa0, 0.9f, 0},
   };
   writeSheet(w, "image/", "gfx_all", "gfx_all_", runsOf(all), {{"gfx_all", hex(0xffffff)}}, true);
