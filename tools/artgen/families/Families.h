@@ -21,6 +21,7 @@ void makeEffects(Writer& w);     // image/gfx_all, image/gfx_hh effect sheets
 void makeFaces(Writer& w);       // image/unitsFaces/<id>.png, image/unitsIco/<id>.png, _tomb
 void makeItems(Writer& w);       // image/arts/item_<id>.png
 void makeAdvisors(Writer& w);    // advisor faces, link buttons, altar figures
+void makeMoreGames(Writer& w);   // moreZerizuDoriv/image/
 
 struct Family {
   const char* name;
@@ -35,6 +36,7 @@ inline constexpr Family kFamilies[] = {
     {"units", makeUnits},         {"effects", makeEffects},   {"faces", makeFaces},
     {"items", makeItems},
     {"advisors", makeAdvisors},
+    {"more", makeMoreGames},
 };
 
 }  // namespace kv::artgen
