@@ -1,4 +1,5 @@
 #include "core/Game.h"
+#include "battles/quendalArt.h"
 
 #include "battles/rules/BattleLog.h"
 

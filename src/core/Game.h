@@ -53,6 +53,7 @@
 namespace kv {
 
 class MainEquip;
+class QuendalArt;
 class MainHire;
 class ScrBarrack;
 class ScrDress;
@@ -318,6 +319,8 @@ public:
     std::unique_ptr<AdsObj> adsObj;
     std::unique_ptr<MainCloud> mainCloud;
     std::unique_ptr<Tutorials> tutorials;
+    // The art catalogue every unit actor draws from (start-up step "game_art").
+    std::unique_ptr<QuendalArt> game_art;
     // Error reports (online/ostrelBugtracker.h), loaded at start-up step 13.
     std::unique_ptr<OstrelBugtracker> ostrelBugtracker;
     // The rate-me window (start-up step 19).

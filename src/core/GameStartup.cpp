@@ -2,6 +2,7 @@
 // its own step here and the order never changes. Steps whose modules have not arrived yet are
 // present and do nothing beyond what the steps after them rely on (their windows exist, hidden).
 #include "core/Game.h"
+#include "battles/quendalArt.h"
 
 #include "battles/questsModule.h"
 
@@ -199,6 +200,15 @@ void Game::createLoadingHintsAchievementsModal()
 void Game::createGameArt()
 {
     trace("game_art");
+    game_art = std::make_unique<QuendalArt>(*this);
+    game_art->loadDeltas();
+    game_art->loadPerks();
+    game_art->loadWessop();
+    game_art->loadDecor();
+    // The battle takes its action lengths from the same descriptors the actors play.
+    sequenceLength = [this](const std::string& artId, const std::string& action) {
+        return game_art ? game_art->descriptors().sequenceLength(artId, action) : 0.0;
+    };
 }
 
 void Game::createAnalyticsAndBugtracker()
