@@ -408,7 +408,7 @@ bool BattleEngine::castSpell(BattleUnit& u, const std::string& spell)
             double hp = a.hps.hp(), hpmax = a.hps.hpmax();
             if (!(hp < hpmax - P || hp < hpmax / 2)) continue;
             a.hps.setHp(std::min(hp + P, hpmax));
-            floating(a, "+" + numberKey(P));
+            floating(a, fillLog("+VAL", {{"VAL", numberKey(P)}}));
             log(fillLog("UNIT healed for VAL hp", {{"UNIT", plainName(a.nick)}, {"VAL", floorText(P)}}));
             any = true;
             if (spell == "sheal") break;
