@@ -8,7 +8,8 @@ namespace kv {
 
 void loadQuestCatalogue(Game& game)
 {
-    game.quests = battle::questCatalogue();
+    // Built into the program; a test may have given the game a small catalogue of its own.
+    if (game.quests.empty()) game.quests = battle::questCatalogue();
     auto print = [&game](const std::string& s) { game.print(s); };
     if (game.unitsData.records.is_object())
         for (auto& [id, entry] : game.unitsData.records.items()) battle::checkUnitNumbers(entry, id, print);

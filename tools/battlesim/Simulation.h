@@ -49,7 +49,7 @@ struct Setup {
     uint64_t seed = 1;
     std::vector<json> heroes;
     SequenceLength lengths; // none: defaultLength
-    double frameMs = 16;
+    double frameMs = 1000; // any frame length gives the same battle; long ones run fastest
     bool keepLog = true;
 };
 struct Result {
