@@ -17,6 +17,13 @@ TEST_F(BattleInGame, FightsOverTheGamesRecordsAndLog)
                    {"uid":"highelf","nick":"Lira","lvl":9,"hp":300,"hpmax":300,"dmg":5,"dmg_type":1,
                     "reload":1100,"healing":100,"dmg_crit_v":150,"hiredtime":6,"s":18,"act":"quest","quest":"Quest 3"}]})"));
     auto& g = startGame();
+    // The figures the barrack's pass would compute, set here as the test needs them.
+    // (The pass sorts the newest hire first.)
+    for (json& h : g.login["rooster"])
+        h.update(h["nick"] == "Brann" ? json::parse(R"({"hp":400,"hpmax":400,"dmg":10,"reload":1000,"s":12})")
+                                      : json::parse(R"({"hp":300,"hpmax":300,"dmg":5,"reload":1100,"s":18})"));
+    // Brann leads the party.
+    if (g.login["rooster"][0]["nick"] != "Brann") std::swap(g.login["rooster"][0], g.login["rooster"][1]);
     std::vector<std::string> asked;
     g.sequenceLength = [&asked](const std::string& art, const std::string& action) {
         asked.push_back(art + "/" + action);

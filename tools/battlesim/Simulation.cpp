@@ -1,10 +1,13 @@
 #include "Simulation.h"
 
+#include "battles/rules/ArtDescriptors.h"
 #include "battles/rules/QuestCatalogue.h"
 #include "battles/rules/UnitCheck.h"
 
 #include <cmath>
+#include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <stdexcept>
 
@@ -235,6 +238,15 @@ std::vector<json> heroesFromSave(const json& save, const std::vector<int>& place
     return out;
 }
 
+SequenceLength artLengths(const std::string& resDir)
+{
+    std::error_code ec;
+    if (resDir.empty() || !std::filesystem::is_directory(resDir + "/image/units", ec)) return {};
+    auto art = std::make_shared<kv::ArtDescriptors>(resDir);
+    art->setLog([](const std::string&) {});
+    return [art](const std::string& id, const std::string& action) { return art->sequenceLength(id, action); };
+}
+
 double defaultLength(const std::string& action)
 {
     if (action == "attack") return 600;
@@ -267,9 +279,11 @@ Result simulate(const Catalogues& c, const Setup& s)
     const int q = s.quest;
     sv.save = [&login, q]() { return questSaveRecord(login, q); };
     sv.random = [&rng] { return rng(); };
-    sv.sequenceLength = s.lengths ? s.lengths : SequenceLength([](const std::string&, const std::string& a) {
-        return defaultLength(a);
-    });
+    sv.sequenceLength = s.lengths   ? s.lengths
+                        : c.lengths ? c.lengths
+                                    : SequenceLength([](const std::string&, const std::string& a) {
+                                          return defaultLength(a);
+                                      });
     sv.get_txt = [&c](const std::string& k) { return c.get_txt(k); };
     sv.logs = s.keepLog ? &logs : nullptr;
     BattleEngine engine(sv);

@@ -14,6 +14,7 @@ struct Catalogues {
     json units = json::object();
     json items = json::object();
     std::map<std::string, std::string> names; // English texts by key
+    SequenceLength lengths;                    // the art's; none: defaultLength
     std::string get_txt(const std::string& key) const;
 };
 // Reads "stuff/kavor_vensik_units.json", "stuff/kavor_vensik_items.json" and
@@ -40,7 +41,10 @@ std::vector<json> heroList(const Catalogues& c, const std::string& list);
 // The heroes of a save file's roster at the 1-based places given (all when none).
 std::vector<json> heroesFromSave(const json& save, const std::vector<int>& places);
 
-// Default lengths in ms of each action until a skin's own are known.
+// Action lengths from the unit art's descriptors under a resource folder ("image/units/");
+// none when the folder has no unit art.
+SequenceLength artLengths(const std::string& resDir);
+// Default lengths in ms of each action for runs without the art.
 double defaultLength(const std::string& action);
 
 struct Setup {
@@ -48,7 +52,7 @@ struct Setup {
     double castle = 1;
     uint64_t seed = 1;
     std::vector<json> heroes;
-    SequenceLength lengths; // none: defaultLength
+    SequenceLength lengths; // none: the catalogues' (the art's), else defaultLength
     double frameMs = 1000; // any frame length gives the same battle; long ones run fastest
     bool keepLog = true;
 };

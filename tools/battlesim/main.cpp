@@ -3,6 +3,7 @@
 // that wins half the seeds.
 #include "Simulation.h"
 
+#include "battles/rules/ArtDescriptors.h"
 #include "battles/rules/QuestCatalogue.h"
 
 #include <cstdio>
@@ -19,12 +20,13 @@ void usage()
 {
     std::cout <<
         "usage: kv-battle-sim --quest N [--castle L] [--seed S] (--heroes TYPE:LVL,... | --save FILE [--party 1,2,3])\n"
-        "                     [--runs N] [--quiet] [--res DIR] [--units FILE]\n"
+        "                     [--runs N] [--quiet] [--res DIR] [--art DIR] [--units FILE]\n"
         "       kv-battle-sim --balance [--seeds N] [--types TYPE,TYPE,TYPE] [--out FILE] [--res DIR]\n"
         "  --quest N    quest 1 to 40            --castle L  castle level (1)\n"
         "  --seed S     random seed (1)          --runs N    fight seeds S to S+N-1, print the wins\n"
         "  --heroes     hero types and levels, fair items for the level\n"
         "  --save FILE  heroes of a save file's roster (all, or the places given by --party)\n"
+        "  --art DIR    resource folder with the unit art's descriptors (the build's)\n"
         "  --balance    the smallest party level winning half of the seeds, per quest, at castle 1 and 5\n";
 }
 
@@ -88,7 +90,7 @@ int balance(const sim::Catalogues& c, int seeds, const std::vector<std::string>&
 
 int main(int argc, char** argv)
 {
-    std::string res = KV_SIM_RES_DIR, units, heroes, saveFile, party, out, types = "warrior,highelf,mag_blue";
+    std::string res = KV_SIM_RES_DIR, art = KV_SIM_ART_DIR, units, heroes, saveFile, party, out, types = "warrior,highelf,mag_blue";
     int quest = 0, runs = 1, seeds = 100;
     double castle = 1;
     uint64_t seed = 1;
@@ -112,6 +114,7 @@ int main(int argc, char** argv)
             else if (a == "--out") out = next();
             else if (a == "--res") res = next();
             else if (a == "--units") units = next();
+            else if (a == "--art") art = next();
             else if (a == "--quiet") quiet = true;
             else if (a == "--balance") doBalance = true;
             else if (a == "--list-quests") {
@@ -130,6 +133,8 @@ int main(int argc, char** argv)
             }
         }
         sim::Catalogues c = sim::loadCatalogues(res, units);
+        c.lengths = sim::artLengths(art);
+        if (!c.lengths) std::cerr << "kv-battle-sim: no unit art in " << art << ", default action lengths\n";
         if (doBalance) {
             std::vector<std::string> list;
             std::stringstream ss(types);
