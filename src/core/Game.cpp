@@ -5,6 +5,7 @@
 #include "town/scrCrafters.h"
 #include "town/scrInventory.h"
 #include "town/scrOrderItem.h"
+#include "town/scrShop.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -117,6 +118,7 @@ Game::~Game()
     scrInventory.reset();
     scrItemPicker.reset();
     scrItemsHelp.reset();
+    scrShop.reset();
     // Windows go first: their groups leave the tree while it still exists.
     screens.clear();
     windows_.clear();

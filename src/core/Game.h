@@ -58,6 +58,7 @@ class ScrOrderItem;
 class ScrInventory;
 class ScrItemPicker;
 class ScrItemsHelp;
+class ScrShop;
 
 // Addresses of the outside services. Read from "data/services.json" in the resource folder and
 // overridable by the options; an empty address means the service is not reached at all.
@@ -268,6 +269,8 @@ public:
     std::unique_ptr<ScrInventory> scrInventory;
     std::unique_ptr<ScrItemPicker> scrItemPicker;
     std::unique_ptr<ScrItemsHelp> scrItemsHelp;
+    // The shop and the automatic selling rules.
+    std::unique_ptr<ScrShop> scrShop;
 
     // Quest rows, in quest order; expedition rows by "outland" + record id (held by the quests
     // window in the game's terms).

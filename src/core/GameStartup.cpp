@@ -12,6 +12,7 @@
 #include "town/scrCrafters.h"
 #include "town/scrInventory.h"
 #include "town/scrOrderItem.h"
+#include "town/scrShop.h"
 
 namespace kv {
 
@@ -320,6 +321,7 @@ void Game::loadScreenModules()
     face.loadBottomMenu();
     // 8.
     loadModule("scrShop");
+    scrShop = std::make_unique<ScrShop>(*this);
     rulesmc->setVisible(false);
     loadModule("bottom-menu frame");
     face.resizeBotMenu();

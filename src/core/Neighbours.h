@@ -73,6 +73,11 @@ public:
     virtual ~Tutorials() = default;
     // True while a tutorial box is on screen.
     virtual bool online() const { return false; }
+    // Draws the running tutorial's box again.
+    virtual void redraw() {}
+    // Starts a help sequence by name ("autosell"): clears its completed steps, queues them and
+    // shows the first, when the queue is empty.
+    virtual void startTutorial(const std::string& name) {}
 };
 
 } // namespace kv
