@@ -5,6 +5,7 @@
 #include "town/scrCrafters.h"
 #include "town/scrInventory.h"
 #include "town/scrOrderItem.h"
+#include "town/scrPrestige.h"
 #include "town/scrShop.h"
 
 #include <cmath>
@@ -94,6 +95,7 @@ Game::Game(GameOptions options)
     ostrelAnalytics = std::make_unique<OstrelAnalytics>();
     mainCloud = std::make_unique<MainCloud>();
     tutorials = std::make_unique<Tutorials>();
+    heroPicker = std::make_unique<HeroPicker>();
 
     // Addresses of the build, then those given to this run.
     if (auto text = loadFile(files_, "data/services.json", Folder::Resources)) {
@@ -119,6 +121,7 @@ Game::~Game()
     scrItemPicker.reset();
     scrItemsHelp.reset();
     scrShop.reset();
+    scrPrestige.reset();
     // Windows go first: their groups leave the tree while it still exists.
     screens.clear();
     windows_.clear();

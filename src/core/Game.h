@@ -59,6 +59,7 @@ class ScrInventory;
 class ScrItemPicker;
 class ScrItemsHelp;
 class ScrShop;
+class ScrPrestige;
 
 // Addresses of the outside services. Read from "data/services.json" in the resource folder and
 // overridable by the options; an empty address means the service is not reached at all.
@@ -271,6 +272,8 @@ public:
     std::unique_ptr<ScrItemsHelp> scrItemsHelp;
     // The shop and the automatic selling rules.
     std::unique_ptr<ScrShop> scrShop;
+    // The prestige window and its reset.
+    std::unique_ptr<ScrPrestige> scrPrestige;
 
     // Quest rows, in quest order; expedition rows by "outland" + record id (held by the quests
     // window in the game's terms).
@@ -283,6 +286,7 @@ public:
     std::unique_ptr<OstrelAnalytics> ostrelAnalytics;
     std::unique_ptr<MainCloud> mainCloud;
     std::unique_ptr<Tutorials> tutorials;
+    std::unique_ptr<HeroPicker> heroPicker;
 
     // ---- Toolkit overlays and services (toolkit/ostrelMsgs, ostrelSounds, ostrelText, ----------
     // ---- ostrelLoading, ostrelHints, modalBox) ---------------------------------------------------

@@ -12,6 +12,7 @@
 #include "town/scrCrafters.h"
 #include "town/scrInventory.h"
 #include "town/scrOrderItem.h"
+#include "town/scrPrestige.h"
 #include "town/scrShop.h"
 
 namespace kv {
@@ -268,6 +269,7 @@ void Game::loadScreenModules()
     castlemc = moduleWnd("castlemc");
     loadModule("scrPrestige");
     prestigemc = moduleWnd("prestigemc");
+    scrPrestige = std::make_unique<ScrPrestige>(*this);
     loadModule("scrItemsHelp");
     helpitems = moduleWnd("helpitems");
     scrItemsHelp = std::make_unique<ScrItemsHelp>(*this);

@@ -4,7 +4,9 @@
 // the module that brings the real thing derives from it and the Game holds that instead.
 #include "platform/io/Json.h"
 
+#include <functional>
 #include <string>
+#include <vector>
 
 namespace kv {
 
@@ -65,6 +67,14 @@ public:
     virtual ~MainCloud() = default;
     virtual void saveCloud() {}
     virtual void loadCloud() {}
+};
+
+// `heropickermc` as a caller uses it: opens the picker without the excluded heroes; a tap on a
+// hero calls perform with that record of `rooster`.
+class HeroPicker {
+public:
+    virtual ~HeroPicker() = default;
+    virtual void open(const std::vector<const json*>& excluded, std::function<void(json& hero)> perform) {}
 };
 
 // `tutorials`: the tutorial queue.
