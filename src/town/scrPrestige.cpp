@@ -91,8 +91,11 @@ void ScrPrestige::slotRow(const std::string& key, double& y)
     if (hero) {
         row->setPosition(-g.rows.scrollbarW() / 2, y + L.wndItemH / 2);
         g.rows.addItemBG(row);
-        auto face = g.rows.addAvaEx(row, *hero);
-        face->x = -g.rows.rowW() / 2 + MainRows::avaDeltaX * s;
+        // The portrait on its backing; the face comes with the hero's tinted hair.
+        auto ava = g.rows.addAvatar(row, g.fpath + "_bg.png", 2);
+        if (ava->picture) ava->picture->isVisible = false;
+        g.rows.addAvaEx(ava->view, *hero);
+        ava->addLvl(js::numberText(js::num(*hero, "lvl", 1)));
         g.rows.addLabel(row, js::text(*hero, "nick", g.get_name(js::text(*hero, "uid"))))->addOutline();
         auto lvl = g.makeText(g.get_txt("lvl") + " " + js::numberText(js::num(*hero, "lvl", 1)), 16 * s);
         lvl->setPosition(g.rows.contentX(), 14 * s);
@@ -135,6 +138,7 @@ void ScrPrestige::refresh()
         g.ostrel.add_bg(row, "kv_2", g.rows.rowW(), half, true);
         auto t = g.makeText(text, 16 * s, 0, TextAlign::Center);
         t->name = "label";
+        fitTextFildByW(*t, g.rows.rowW() - 20 * s);
         row->insert(t);
         g.ostrel.addOutline(t);
         y += L.wndItemH / 2;
@@ -225,7 +229,10 @@ std::shared_ptr<SquareBox> ScrPrestige::firstConfirmation()
         if (const json* buff = js::object(g.login, "castle_buff")) castles[lvl] = *buff;
     SquareWndOptions o;
     o.act = [this] { secondConfirmation(); };
-    auto box = g.modalBox->showSquareWnd(g.get_txt("prestige"), levelLines(), o);
+    // Empty lines at the top leave the room of the map; the texts stand at the bottom.
+    auto lines = levelLines();
+    lines.insert(lines.begin(), 4, std::string());
+    auto box = g.modalBox->showSquareWnd(g.get_txt("prestige"), lines, o);
     // The map of the castles built so far, above the lines.
     std::vector<std::pair<double, std::string>> places;
     for (auto it = castles.begin(); it != castles.end(); ++it)
@@ -235,8 +242,11 @@ std::shared_ptr<SquareBox> ScrPrestige::firstConfirmation()
     auto map = newGroup(box->view);
     map->name = "map";
     const double cell = 56 * s;
-    const double top = -box->h / 2 + 64 * s;
-    const double left = -cell * (double(places.size()) - 1) / 2;
+    const double top = box->lines.size() > 4 ? (box->lines[0]->y + box->lines[3]->y) / 2 : box->frame->view->y;
+    const double left = box->frame->view->x - cell * (double(places.size()) - 1) / 2;
+    // The map's frame, a dark well behind the castles.
+    auto frame = g.ostrel.add_bg(map, "kv_4", cell * double(std::max<size_t>(places.size(), 1)) + 16 * s, 74 * s, true);
+    frame->view->setPosition(box->frame->view->x, top + 4 * s);
     static const std::map<std::string, std::string> pictures = {
         {"home", "castle1"}, {"holy", "holy"}, {"elf", "elf"}, {"dwarf", "dwarf"}, {"dark", "dark"}};
     for (size_t i = 0; i < places.size(); ++i) {
