@@ -5,6 +5,7 @@
 #include "town/scrCrafters.h"
 #include "town/scrInventory.h"
 #include "town/scrOrderItem.h"
+#include "town/scrCastle.h"
 #include "town/scrPrestige.h"
 #include "town/scrShop.h"
 
@@ -122,6 +123,7 @@ Game::~Game()
     scrItemsHelp.reset();
     scrShop.reset();
     scrPrestige.reset();
+    scrCastle.reset();
     // Windows go first: their groups leave the tree while it still exists.
     screens.clear();
     windows_.clear();

@@ -60,6 +60,7 @@ class ScrItemPicker;
 class ScrItemsHelp;
 class ScrShop;
 class ScrPrestige;
+class ScrCastle;
 
 // Addresses of the outside services. Read from "data/services.json" in the resource folder and
 // overridable by the options; an empty address means the service is not reached at all.
@@ -274,6 +275,8 @@ public:
     std::unique_ptr<ScrShop> scrShop;
     // The prestige window and its reset.
     std::unique_ptr<ScrPrestige> scrPrestige;
+    // The castle and its training halls.
+    std::unique_ptr<ScrCastle> scrCastle;
 
     // Quest rows, in quest order; expedition rows by "outland" + record id (held by the quests
     // window in the game's terms).

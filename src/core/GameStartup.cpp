@@ -12,6 +12,7 @@
 #include "town/scrCrafters.h"
 #include "town/scrInventory.h"
 #include "town/scrOrderItem.h"
+#include "town/scrCastle.h"
 #include "town/scrPrestige.h"
 #include "town/scrShop.h"
 
@@ -267,6 +268,7 @@ void Game::loadScreenModules()
     outlandmc->setVisible(false);
     loadModule("scrCastle");
     castlemc = moduleWnd("castlemc");
+    scrCastle = std::make_unique<ScrCastle>(*this);
     loadModule("scrPrestige");
     prestigemc = moduleWnd("prestigemc");
     scrPrestige = std::make_unique<ScrPrestige>(*this);

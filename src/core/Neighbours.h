@@ -69,12 +69,17 @@ public:
     virtual void loadCloud() {}
 };
 
-// `heropickermc` as a caller uses it: opens the picker without the excluded heroes; a tap on a
-// hero calls perform with that record of `rooster`.
+// `heropickermc` as a caller uses it: opens the picker with its filter rules (a list of records
+// such as {"rule":"rest"}, {"rule":"attr_not","attr":"class","value":1}, {"rule":"casters_not"})
+// and without the excluded heroes; a tap on a hero calls perform with that record of `rooster`;
+// offHandler, when given, is the picker's one-shot close hook.
 class HeroPicker {
 public:
     virtual ~HeroPicker() = default;
-    virtual void open(const std::vector<const json*>& excluded, std::function<void(json& hero)> perform) {}
+    virtual void open(const json& rules, const std::vector<const json*>& excluded,
+                      std::function<void(json& hero)> perform, std::function<void()> offHandler = nullptr)
+    {
+    }
 };
 
 // `tutorials`: the tutorial queue.

@@ -101,6 +101,8 @@ std::vector<std::string> reset(json& login, const std::vector<std::string>& ques
     }
     for (const auto& id : mats.order) login[id] = 0;
     login.erase("tavern");
+    // What the mine dug and nobody collected goes with the rest.
+    login["castle_mined"] = json::array();
     // 9. The kept heroes come back as beginners.
     std::vector<std::string> uids;
     json& rooster = login["rooster"];

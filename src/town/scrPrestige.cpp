@@ -68,7 +68,7 @@ void ScrPrestige::pickFor(const std::string& key)
     for (const auto& k : prestige::slots(g.login).keys)
         if (const json* h = slotHero(k)) excluded.push_back(h);
     if (g.heropickermc) g.putScene(g.heropickermc, wnd_);
-    g.heroPicker->open(excluded, [this, key](json& hero) { choose(key, hero); });
+    g.heroPicker->open(json::array(), excluded, [this, key](json& hero) { choose(key, hero); });
 }
 
 bool ScrPrestige::ready()

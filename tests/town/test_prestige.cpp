@@ -58,7 +58,8 @@ json busyTown()
 class FakePicker : public HeroPicker {
 public:
     explicit FakePicker(Game& g) : game(g) {}
-    void open(const std::vector<const json*>& ex, std::function<void(json&)> perform) override
+    void open(const json&, const std::vector<const json*>& ex, std::function<void(json&)> perform,
+              std::function<void()>) override
     {
         excluded = ex;
         json& list = game.login["rooster"];
