@@ -1,6 +1,12 @@
 #include "core/Game.h"
 
+#include "battles/rules/BattleLog.h"
+
 #include "core/mainExtra.h"
+#include "core/mainHire.h"
+#include "town/scrBarrack.h"
+#include "town/scrHeroPicker.h"
+#include "town/scrMercs.h"
 #include "town/scrAddCrafters.h"
 #include "town/scrCrafters.h"
 #include "town/scrInventory.h"
@@ -8,6 +14,12 @@
 #include "town/scrCastle.h"
 #include "town/scrPrestige.h"
 #include "town/scrShop.h"
+#include "toolkit/scrOptions.h"
+#include "town/scrAltar.h"
+#include "town/scrBank.h"
+#include "online/ostrelBugtracker.h"
+#include "online/scrRateme.h"
+#include "online/scrTopAds.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -25,7 +37,8 @@ const std::vector<std::string>& ServiceAddresses::keys()
 {
     static const std::vector<std::string> k = {
         "webServer", "cloudSaveServer", "errorReportsDatabase", "arenaDatabase", "guildDatabase",
-        "storePage", "forumPage",       "chatPage",             "developerMail", "gameName"};
+        "storePage", "forumPage",       "chatPage",             "developerMail", "gameName",
+        "appStorePage", "desktopStorePage"};
     return k;
 }
 
@@ -33,7 +46,7 @@ bool ServiceAddresses::set(const std::string& key, const std::string& value)
 {
     std::string* slots[] = {&webServer, &cloudSaveServer, &errorReportsDatabase, &arenaDatabase,
                             &guildDatabase, &storePage, &forumPage, &chatPage, &developerMail,
-                            &gameName};
+                            &gameName, &appStorePage, &desktopStorePage};
     const auto& k = keys();
     for (size_t i = 0; i < k.size(); ++i) {
         if (k[i] == key) {
@@ -52,11 +65,37 @@ fs::path Game::defaultDocumentsDir()
     fs::path base;
     if (xdg && *xdg && fs::path(xdg).is_absolute()) base = xdg;
     else if (const char* home = std::getenv("HOME"); home && *home) base = fs::path(home) / ".local/share";
-    else base = fs::temp_directory_path();
+    // A fixed name in a shared folder would let anyone else plant or read the player's saves.
+    else return {};
     return base / "kavor-vensik";
 }
 
 namespace {
+
+// An error that reached one of the frame's boundaries: the console hears of it, then the error
+// reporter; the game goes on with the next step or frame.
+void unhandled(Game& g, const char* where, const std::string& what)
+{
+    g.print("error: " + what);
+    if (!g.errorListener) return;
+    try {
+        g.errorListener(what, OstrelBugtracker::currentStack(where));
+    } catch (...) {
+        g.print("error: the error listener failed");
+    }
+}
+
+template <class F>
+void guarded(Game& g, const char* where, F&& step)
+{
+    try {
+        step();
+    } catch (const std::exception& e) {
+        unhandled(g, where, e.what());
+    } catch (...) {
+        unhandled(g, where, "unknown error");
+    }
+}
 
 uint64_t systemSeed()
 {
@@ -83,20 +122,30 @@ Game::Game(GameOptions options)
         for (const auto& t : BuildSwitches::knownTargets()) known += (known.empty() ? "" : ", ") + t;
         throw std::invalid_argument("unknown target \"" + options_.target + "\" (known: " + known + ")");
     }
+    if (files_.documentsDir().empty())
+        throw std::invalid_argument("no documents folder: neither XDG_DATA_HOME nor HOME is set; "
+                                    "name one with --documents DIR");
     std::error_code ec;
     fs::create_directories(files_.documentsDir(), ec);
+    auto perms = fs::status(files_.documentsDir(), ec).permissions();
+    if (!ec && (perms & fs::perms::others_write) != fs::perms::none)
+        print("warning: the documents folder " + files_.documentsDir().string() +
+              " is writable by other users, who could change or replace the saves in it");
 
     http_ = std::make_unique<Http>();
     stage_ = std::make_unique<Stage>(options_.width, options_.height);
     runtime_ = std::make_unique<Runtime>(*clock_);
-    runtime_->pollInput = [this] { input_.dispatch([this](const InputEvent& e) { onInput(e); }); };
-    runtime_->pollNetwork = [this] { http_->poll(); };
+    runtime_->pollInput = [this] {
+        guarded(*this, "input", [this] { input_.dispatch([this](const InputEvent& e) { onInput(e); }); });
+    };
+    // A callback that throws leaves the answers after it for the next frame's poll.
+    runtime_->pollNetwork = [this] { guarded(*this, "network answer", [this] { http_->poll(); }); };
 
     _itemAchievement = std::make_unique<ItemAchievement>();
     ostrelAnalytics = std::make_unique<OstrelAnalytics>();
+    adsObj = std::make_unique<AdsObj>();
     mainCloud = std::make_unique<MainCloud>();
     tutorials = std::make_unique<Tutorials>();
-    heroPicker = std::make_unique<HeroPicker>();
 
     // Addresses of the build, then those given to this run.
     if (auto text = loadFile(files_, "data/services.json", Folder::Resources)) {
@@ -124,6 +173,11 @@ Game::~Game()
     scrShop.reset();
     scrPrestige.reset();
     scrCastle.reset();
+    // Modules with frame work leave the frame listeners while they still exist.
+    scrOptions.reset();
+    scrAltar.reset();
+    scrBank.reset();
+    tutorials.reset();
     // Windows go first: their groups leave the tree while it still exists.
     screens.clear();
     windows_.clear();
@@ -134,8 +188,10 @@ Game::~Game()
 
 void Game::print(const std::string& line) const
 {
-    if (options_.console) options_.console(line);
-    else std::cout << line << std::endl;
+    // Lines carry names and ids from the save: nothing in them may act on the terminal.
+    std::string safe = consoleSafe(line);
+    if (options_.console) options_.console(safe);
+    else std::cout << safe << std::endl;
 }
 
 double Game::getSeconds() const
@@ -185,7 +241,7 @@ Wnd* Game::findWnd(const std::string& name) const
 
 void Game::frame()
 {
-    runtime_->runFrame();
+    guarded(*this, "frame", [this] { runtime_->runFrame(); });
 }
 
 void Game::onInput(const InputEvent& e)
@@ -199,6 +255,11 @@ void Game::onInput(const InputEvent& e)
         if (resizeRegistered_) resizeHandler();
         return;
     }
+    // The loading cover lies over everything: what it covers gets nothing while it is up.
+    if (ostrelLoading && ostrelLoading->coversInput()) {
+        ostrelLoading->onInput(e);
+        return;
+    }
     for (size_t i = 0; i < inputListeners.size(); ++i) {
         auto l = inputListeners[i];
         if (l) l(e);
@@ -207,6 +268,10 @@ void Game::onInput(const InputEvent& e)
 
 void Game::systemEvent(SystemEventType type)
 {
+    for (size_t i = 0; i < systemEventListeners.size(); ++i) {
+        auto l = systemEventListeners[i];
+        if (l) l(type);
+    }
     if (!systemListener_) return;
     // The smooth clock restarts from the wall clock; progress is computed from saved wall times,
     // so a pause is caught up at once. The tick's own frame stamp is left alone on purpose.
@@ -228,13 +293,8 @@ void Game::startGame()
 {
     if (tickListener_) runtime_->frameListeners.remove(tickListener_);
     tickListener_ = runtime_->frameListeners.add([this](double) {
-        try {
-            tick();
-        } catch (const std::exception& e) {
-            // The game goes on in the next frame; the error reporter hears of it.
-            print(std::string("error: ") + e.what());
-            if (errorListener) errorListener(e.what());
-        }
+        // The game goes on in the next frame; the error reporter hears of it.
+        guarded(*this, "tick", [this] { tick(); });
     });
     for (size_t i = 0; i < bars.size(); ++i)
         if (bars[i]) bars[i]->restore();
@@ -288,7 +348,7 @@ void Game::tick()
         if (!js::has(*save, "party_speed")) (*save)["party_speed"] = 1;
         json& quest = quests[bar.quest];
         if (auto time = js::optNum(quest, "time"))
-            if (auto p = progress(*save, *time, seconds)) storeNum(quest["p"], *p);
+            if (auto p = progress(*save, *time, seconds)) storeNum(quest, "p", *p);
         bar.refresh(dtime);
     }
 
@@ -308,7 +368,7 @@ void Game::tick()
         auto row = expeditionRows.find(key);
         if (row == expeditionRows.end() || !row->second) continue;
         if (auto time = js::optNum(rec, "time"))
-            if (auto p = progress(rec, *time, seconds)) storeNum(rec["p"], *p);
+            if (auto p = progress(rec, *time, seconds)) storeNum(rec, "p", *p);
         row->second->refresh(dtime);
     }
 
@@ -362,9 +422,11 @@ void Game::turnButtons()
 void Game::heal()
 {
     double now = getSeconds();
+    // A clock that gives no finite time heals nothing and stamps nothing.
+    if (!std::isfinite(now)) return;
     auto regen = js::optNum(login, "regen");
     if (!regen) {
-        storeNum(login["regen"], now);
+        storeNum(login, "regen", now);
         return;
     }
     double d = now - *regen;
@@ -377,12 +439,12 @@ void Game::heal()
             auto hp = js::optNum(hero, "hp");
             auto hpmax = js::optNum(hero, "hpmax");
             if (!hp || !hpmax || *hp >= *hpmax) continue;
-            storeNum(hero["hp"], *hp + d / 4);
+            storeNum(hero, "hp", *hp + d / 4);
             healed = true;
         }
     }
     if (healed && roosmc && roosmc->refresh) roosmc->refresh();
-    storeNum(login["regen"], now);
+    storeNum(login, "regen", now);
 }
 
 void Game::cloudAutosave()

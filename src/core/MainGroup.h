@@ -32,11 +32,18 @@ public:
     std::string jtype = "xbox";
     // The running arena fight's row, present only while a fight runs.
     std::unique_ptr<ArenaBar> arenaBar;
-    // The box that tells what a price lacks: a material and the amount asked for (attached by
-    // the confirmation module; empty until then).
-    std::function<void(const std::string& mat, double amount)> needMoreMats;
     // The black cover in front of everything while the game starts.
     std::shared_ptr<DisplayObject> startCover;
+    // Money one diamond buys (set by the bank) and the hiring module's operations; the
+    // operations are empty until that module loads.
+    double goldPerDiamond = 50;
+    std::function<void(double price, std::function<void()> then)> showOverpay;
+    std::function<void(const std::string& mat, double amount)> needMoreMats;
+    std::function<void(const json* hero)> removeHeroFromRooster;
+    // The rating prompt behind its gate (record: the quest shown, with its `lvl`; null json for
+    // none), and the rating window at once. Attached by the rate-me module; empty until then.
+    std::function<void(const json& record)> showRateMeWnd;
+    std::function<void()> showRateMeWndEx;
 };
 
 } // namespace kv

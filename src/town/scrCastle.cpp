@@ -11,6 +11,7 @@
 #include "toolkit/injectScrGUI.h"
 #include "toolkit/scrWnd.h"
 #include "town/CastleRules.h"
+#include "town/scrHeroPicker.h"
 
 #include <cmath>
 
@@ -312,23 +313,31 @@ void ScrCastle::tapHall(const std::string& t)
         g.putScene(g.heropickermc, wnd_);
         if (g.heropickermc->isVisible()) g.heropickermc->off(false);
     }
-    json rules = json::array({{{"rule", "rest"}}});
-    if (t == "sparring") rules.push_back({{"rule", "attr_not"}, {"attr", "class"}, {"value", 1}});
-    if (t == "shooting") rules.push_back({{"rule", "attr_not"}, {"attr", "class"}, {"value", 2}});
-    if (t == "casting") rules.push_back({{"rule", "casters_not"}});
-    if (t == "mining") rules.push_back({{"rule", "attr_not"}, {"attr", "dwarf"}, {"value", true}});
-    g.heroPicker->open(
-        rules, {},
-        [this, t](json& hero) {
-            Game& gg = game_;
-            hero["act"] = t;
-            hero.erase(t + "date");
-            hero["mined"] = gg.getSeconds();
-            gg.saveGame("castle_enter");
-            if (gg.roosmc && gg.roosmc->refresh) gg.roosmc->refresh();
-            wnd_->ifRefresh();
-        },
-        [this] { wnd_->on(); });
+    if (!g.heroPicker) return;
+    PickerRules rules = {PickerRule::rule("rest")};
+    if (t == "sparring") rules.push_back(PickerRule::attrNot("class", 1));
+    if (t == "shooting") rules.push_back(PickerRule::attrNot("class", 2));
+    if (t == "casting") rules.push_back(PickerRule::rule("casters_not"));
+    if (t == "mining") rules.push_back(PickerRule::attrNot("dwarf", true));
+    g.heroPicker->perform = [this, t](json& hero) {
+        Game& gg = game_;
+        hero["act"] = t;
+        hero.erase(t + "date");
+        hero["mined"] = gg.getSeconds();
+        gg.saveGame("castle_enter");
+        if (gg.roosmc && gg.roosmc->refresh) gg.roosmc->refresh();
+        wnd_->ifRefresh();
+    };
+    // The picker's close hook, good for this opening only, brings the castle back.
+    if (g.heropickermc) {
+        auto used = std::make_shared<bool>(false);
+        g.heropickermc->offHandler = [this, used] {
+            if (*used) return;
+            *used = true;
+            wnd_->on();
+        };
+    }
+    g.heroPicker->on(std::move(rules));
 }
 
 } // namespace kv

@@ -11,6 +11,7 @@
 #include "toolkit/modalBox.h"
 #include "toolkit/scrWnd.h"
 #include "town/PrestigeRules.h"
+#include "town/scrHeroPicker.h"
 #include "town/scrInventory.h"
 
 #include <algorithm>
@@ -64,11 +65,14 @@ void ScrPrestige::choose(const std::string& key, json& hero)
 void ScrPrestige::pickFor(const std::string& key)
 {
     Game& g = game_;
-    std::vector<const json*> excluded;
+    if (!g.heroPicker) return;
+    // Every hero already chosen for a slot is left out; anyone else, whatever they do, is offered.
+    PickerRules rules;
     for (const auto& k : prestige::slots(g.login).keys)
-        if (const json* h = slotHero(k)) excluded.push_back(h);
+        if (const json* h = slotHero(k)) rules.push_back(PickerRule::heroRule(h));
     if (g.heropickermc) g.putScene(g.heropickermc, wnd_);
-    g.heroPicker->open(json::array(), excluded, [this, key](json& hero) { choose(key, hero); });
+    g.heroPicker->perform = [this, key](json& hero) { choose(key, hero); };
+    g.heroPicker->on(std::move(rules));
 }
 
 bool ScrPrestige::ready()
@@ -88,20 +92,14 @@ void ScrPrestige::slotRow(const std::string& key, double& y)
     if (!hero && stuff) stuff->erase(key);
     auto row = newGroup(list_);
     row->name = "slot:" + key;
-    if (hero) {
-        row->setPosition(-g.rows.scrollbarW() / 2, y + L.wndItemH / 2);
-        g.rows.addItemBG(row);
-        // The portrait on its backing; the face comes with the hero's tinted hair.
-        auto ava = g.rows.addAvatar(row, g.fpath + "_bg.png", 2);
-        if (ava->picture) ava->picture->isVisible = false;
-        g.rows.addAvaEx(ava->view, *hero);
-        ava->addLvl(js::numberText(js::num(*hero, "lvl", 1)));
-        g.rows.addLabel(row, js::text(*hero, "nick", g.get_name(js::text(*hero, "uid"))))->addOutline();
-        auto lvl = g.makeText(g.get_txt("lvl") + " " + js::numberText(js::num(*hero, "lvl", 1)), 16 * s);
-        lvl->setPosition(g.rows.contentX(), 14 * s);
-        row->insert(lvl);
-        g.ostrel.addOutline(lvl);
+    if (hero && g.heroPicker) {
+        // The picker's own hero row: portrait, name, level, bars and perk.
+        row->removeSelf();
+        row = g.heroPicker->addHero(list_, *hero, 0, y + L.wndItemH / 2, [this, key] { pickFor(key); }).view;
+        row->name = "slot:" + key;
+        g.links["prestige_" + key] = row;
         y += L.wndItemH;
+        return;
     } else {
         const double h = (L.wndItemH - 4 * s) / 2;
         row->setPosition(-g.rows.scrollbarW() / 2, y + L.wndItemH / 4);

@@ -403,13 +403,11 @@ void ScrShop::tapBack()
 
 void ScrShop::showAutoSellTutorial()
 {
-    Game& g = game_;
-    if (g.tutorials->online()) {
-        g.show_msg(g.get_txt("other_tutorial_in_progress"));
-        g.tutorials->redraw();
-        return;
-    }
-    g.tutorials->startTutorial("autosell");
+    // Four boxes titled "autosell"; the queue names them and shows the first, or, while another
+    // tutorial runs, says so and draws that one again.
+    std::vector<TutorialStep> steps(4);
+    for (auto& st : steps) st.title = "autosell";
+    game_.tutorials->startHelp({"autosell"}, std::move(steps));
 }
 
 std::vector<std::string> ScrShop::tileIds() const

@@ -9,24 +9,11 @@
 #include "toolkit/scrWnd.h"
 #include "town/CastleRules.h"
 #include "town/scrCastle.h"
+#include "town/scrHeroPicker.h"
 
 using namespace kv;
 
 namespace {
-
-class RecordingPicker : public HeroPicker {
-public:
-    void open(const json& r, const std::vector<const json*>&, std::function<void(json&)> p,
-              std::function<void()>) override
-    {
-        rules = r;
-        perform = std::move(p);
-        ++opened;
-    }
-    json rules;
-    std::function<void(json&)> perform;
-    int opened = 0;
-};
 
 json hero(const std::string& nick, int cls, const std::string& act, json extra = json::object())
 {
@@ -37,7 +24,6 @@ json hero(const std::string& nick, int cls, const std::string& act, json extra =
 
 class Castle : public kvtest::GameFixture {
 protected:
-    RecordingPicker* picker = nullptr;
     void play(json rooster, json extra = json::object())
     {
         json s = {{"version", "0.895"},
@@ -47,9 +33,6 @@ protected:
         for (auto it = extra.begin(); it != extra.end(); ++it) s[it.key()] = *it;
         writeSave(s);
         startPlaying();
-        auto p = std::make_unique<RecordingPicker>();
-        picker = p.get();
-        game().heroPicker = std::move(p);
         game().castlemc->on();
         frames(2);
     }
@@ -142,12 +125,17 @@ TEST_F(Castle, HallsCountTrainAndSendBack)
     EXPECT_EQ(text("sparring", "label"), game().get_txt("sparring") + " 1/2");
     EXPECT_FALSE(heroNamed("Aric").contains("sparringdate"));
     tapLink("castle_sparring");
-    EXPECT_EQ(picker->opened, 1);
-    EXPECT_EQ(picker->rules[1]["attr"], "class");
-    EXPECT_EQ(picker->rules[1]["value"], 1);
-    picker->perform(heroNamed("Cor"));
-    EXPECT_EQ(heroNamed("Cor")["act"], "sparring");
     frames(2);
+    ASSERT_TRUE(game().heropickermc->isVisible());
+    // Only the resting class-1 hero is offered.
+    ASSERT_EQ(game().heroPicker->listedKeys().size(), 1u);
+    EXPECT_EQ(game().heroPicker->listedKeys()[0]["nick"], "Cor");
+    auto row = game().heroPicker->list()->group->child(0);
+    Bounds rb = row->contentBounds();
+    tapAt((rb.xMin + rb.xMax) / 2, (rb.yMin + rb.yMax) / 2);
+    frames(2);
+    EXPECT_EQ(heroNamed("Cor")["act"], "sparring");
+    EXPECT_TRUE(game().castlemc->isVisible());
     EXPECT_EQ(text("sparring", "label"), game().get_txt("sparring") + " 2/2");
     EXPECT_TRUE(heroNamed("Aric").contains("sparringdate"));
 
@@ -175,9 +163,6 @@ TEST_F(Castle, TheMineDigsWhileClosedAndKeepsItsFindsAcrossARestart)
     EXPECT_LE(waiting.size(), 6u);
     restart(30);
     EXPECT_EQ(game().login["castle_mined"], waiting);
-    auto p = std::make_unique<RecordingPicker>();
-    picker = p.get();
-    game().heroPicker = std::move(p);
     game().castlemc->on();
     frames(2);
     std::map<std::string, double> before;
@@ -187,7 +172,7 @@ TEST_F(Castle, TheMineDigsWhileClosedAndKeepsItsFindsAcrossARestart)
     EXPECT_TRUE(game().login["castle_mined"].empty());
     for (const auto& [m, n] : before) EXPECT_GT(game().getMat(m), n) << m;
     EXPECT_EQ(heroNamed("Dur")["mined"], game().getSeconds());
-    EXPECT_EQ(picker->opened, 0);
+    EXPECT_FALSE(game().heropickermc->isVisible());
 }
 
 TEST_F(Castle, TheInfoRowShowsTheLevelAndTheBuff)

@@ -139,7 +139,8 @@ TEST_F(Crafting, CollectedItemsGetARolledQualityAndAValueOf90To110PlusTheBonus)
                     {"timesmax", 40}, {"ready", true}, {"valuernd", true}, {"valuerndmin", 90},
                     {"valuerndadd", 20}, {"p", 100}};
         std::filesystem::remove(docs() / "save3.json");
-        writeSave(baseSave({{"crafters", json::array({rec})}, {"adstopprms", "value_crafters:5"}}));
+        writeSave(baseSave({{"crafters", json::array({rec})}, {"adstopprms", "value_crafters:5"},
+                                   {"adstimer", startWall + 86400}}));
         startPlaying();
         openCrafters();
         ASSERT_TRUE(linked("crafters_weaponsmith"));

@@ -5,10 +5,12 @@
 #include "support/GameFixture.h"
 
 #include <algorithm>
+#include <set>
 #include "toolkit/injectScrGUI.h"
 #include "toolkit/modalBox.h"
 #include "toolkit/scrWnd.h"
 #include "town/PrestigeRules.h"
+#include "town/scrHeroPicker.h"
 #include "town/scrPrestige.h"
 
 using namespace kv;
@@ -54,38 +56,21 @@ json busyTown()
                         {"forestQuest 5", {{"hp", 300}}}}}};
 }
 
-// A picker that hands back the hero the test names.
-class FakePicker : public HeroPicker {
-public:
-    explicit FakePicker(Game& g) : game(g) {}
-    void open(const json&, const std::vector<const json*>& ex, std::function<void(json&)> perform,
-              std::function<void()>) override
-    {
-        excluded = ex;
-        json& list = game.login["rooster"];
-        for (auto& h : list)
-            if (h["nick"] == next && std::find(ex.begin(), ex.end(), &h) == ex.end()) {
-                perform(h);
-                return;
-            }
-    }
-    Game& game;
-    std::string next;
-    std::vector<const json*> excluded;
-};
-
 class Prestige : public kvtest::GameFixture {
 protected:
-    FakePicker* picker = nullptr;
     void play(const json& save)
     {
         writeSave(save);
         startPlaying();
-        auto p = std::make_unique<FakePicker>(game());
-        picker = p.get();
-        game().heroPicker = std::move(p);
         game().prestigemc->on();
         frames(2);
+    }
+    // The nicks the open picker lists, in order.
+    std::vector<std::string> listed()
+    {
+        std::vector<std::string> out;
+        for (const auto& k : game().heroPicker->listedKeys()) out.push_back(js::text(k, "nick"));
+        return out;
     }
     void tapObj(const std::shared_ptr<DisplayObject>& obj, const std::string& what)
     {
@@ -105,11 +90,17 @@ protected:
         auto o = it == game().links.end() ? nullptr : it->second.lock();
         return o && !o->isRemoved() && o->visibleInTree();
     }
+    // Opens the picker from the slot and taps the hero's row there.
     void fill(const std::string& slot, const std::string& nick)
     {
-        picker->next = nick;
         tapLink("prestige_" + slot);
-        frames(1);
+        frames(2);
+        ASSERT_TRUE(game().heropickermc->isVisible());
+        auto names = listed();
+        auto it = std::find(names.begin(), names.end(), nick);
+        ASSERT_NE(it, names.end()) << nick;
+        tapObj(game().heroPicker->list()->group->child(size_t(it - names.begin())), nick);
+        frames(2);
     }
 };
 
@@ -188,9 +179,11 @@ TEST_F(Prestige, TwoHeroesCanNeverFillThreeSlots)
     fill("hero1", "Brann");
     fill("hero2", "Lira");
     // The picker leaves out every hero already chosen.
-    picker->next = "Brann";
     tapLink("prestige_hero3");
-    EXPECT_EQ(picker->excluded.size(), 2u);
+    frames(2);
+    EXPECT_TRUE(listed().empty());
+    game().heropickermc->off();
+    frames(2);
     EXPECT_FALSE(linked("prestige_next"));
 }
 
@@ -258,10 +251,10 @@ TEST_F(Prestige, AFullPrestigeThroughTaps)
     EXPECT_TRUE(l["items"].empty());
     EXPECT_TRUE(l["crafters"].empty());
     ASSERT_EQ(l["rooster"].size(), 3u);
-    // Brought back in slot order: hero1, hero2, hero3.
-    EXPECT_EQ(l["rooster"][0]["nick"], "Brann");
-    EXPECT_EQ(l["rooster"][1]["nick"], "Tok");
-    EXPECT_EQ(l["rooster"][2]["nick"], "Lira");
+    // The three chosen heroes are back (the barrack's refresh sorts them its own way).
+    std::set<std::string> nicks;
+    for (const auto& h : l["rooster"]) nicks.insert(h["nick"].get<std::string>());
+    EXPECT_EQ(nicks, (std::set<std::string>{"Brann", "Tok", "Lira"}));
     for (const auto& h : l["rooster"]) {
         EXPECT_EQ(h["lvl"], 1);
         EXPECT_EQ(h["act"], "rest");

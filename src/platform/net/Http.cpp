@@ -88,21 +88,32 @@ struct Http::Impl {
     {
         HttpResponse r;
         curl_easy_getinfo(t->easy, CURLINFO_RESPONSE_CODE, &r.status);
+        std::string host = urlHost(t->req.url);
         if (t->tooLarge) {
             r.failed = true;
-            r.error = "answer too large";
+            r.error = host + ": answer too large";
         } else if (t->writeFailed) {
             r.failed = true;
             r.error = "cannot write " + t->req.downloadTo.string();
         } else if (result != CURLE_OK) {
             r.failed = true;
-            r.error = t->errbuf[0] ? t->errbuf : curl_easy_strerror(result);
+            r.timedOut = result == CURLE_OPERATION_TIMEDOUT;
+            std::string why = t->errbuf[0] ? t->errbuf : curl_easy_strerror(result);
+            // libcurl's texts name hosts, but a redirect refusal may quote the target address.
+            if (why.find("://") != std::string::npos) why = curl_easy_strerror(result);
+            r.error = host + ": " + why;
+        } else if (t->req.failOnHttpError && (r.status < 200 || r.status > 299)) {
+            r.failed = true;
+            r.httpError = true;
+            r.error = host + ": HTTP " + std::to_string(r.status);
         }
         if (t->file) {
             bool ok = !r.failed && std::fflush(t->file) == 0 && ::fsync(fileno(t->file)) == 0;
             ok = std::fclose(t->file) == 0 && ok;
             t->file = nullptr;
-            if (ok && ::rename(t->tmpPath.c_str(), t->req.downloadTo.c_str()) == 0) {
+            if (r.httpError) {
+                t->discardFile();
+            } else if (ok && ::rename(t->tmpPath.c_str(), t->req.downloadTo.c_str()) == 0) {
                 t->tmpPath.clear();
             } else if (!r.failed) {
                 r.failed = true;
@@ -142,6 +153,14 @@ size_t onWrite(char* data, size_t size, size_t count, void* user)
     return n;
 }
 
+std::string lowerAscii(std::string_view s)
+{
+    std::string out(s);
+    for (char& c : out)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return out;
+}
+
 bool isToken(std::string_view s)
 {
     if (s.empty()) return false;
@@ -163,9 +182,15 @@ bool hasControl(std::string_view s, bool allowTab)
 // Why a request cannot go out, or empty when it can.
 std::string checkRequest(const HttpRequest& req)
 {
-    if (!startsWithNoCase(req.url, "http://") && !startsWithNoCase(req.url, "https://"))
-        return "unsupported address: " + req.url;
     if (hasControl(req.url, false) || req.url.find(' ') != std::string::npos) return "bad address";
+    std::string host = urlHost(req.url);
+    if (startsWithNoCase(req.url, "http://")) {
+        // Plain http carries everything readable and changeable on the way: only this machine.
+        if (!isLoopbackHost(host)) return host + ": plain http is only for this machine; use https";
+    } else if (!startsWithNoCase(req.url, "https://")) {
+        return "unsupported address" + (host.empty() ? std::string() : ": " + host);
+    }
+    if (host.empty()) return "bad address";
     if (!isToken(req.method)) return "bad method";
     for (const auto& [name, value] : req.headers)
         if (!isToken(name) || hasControl(value, true)) return "bad header";
@@ -230,7 +255,11 @@ Http::Id Http::request(HttpRequest req, HttpCallback callback)
     curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 1L);
     curl_easy_setopt(e, CURLOPT_MAXREDIRS, 5L);
     curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    // A redirect may only lead to https: never from https down to plain http, and never from a
+    // loopback address out over plain http.
+    curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "https");
+    curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
 
     if (method == "HEAD") {
         curl_easy_setopt(e, CURLOPT_NOBODY, 1L);
@@ -310,6 +339,59 @@ void Http::poll()
 size_t Http::inFlight() const
 {
     return impl_->active.size() + impl_->ready.size();
+}
+
+std::string urlHost(std::string_view url)
+{
+    size_t start = url.find("://");
+    if (start == std::string_view::npos) return {};
+    std::string_view rest = url.substr(start + 3);
+    rest = rest.substr(0, rest.find_first_of("/?#"));
+    if (size_t at = rest.rfind('@'); at != std::string_view::npos) rest = rest.substr(at + 1);
+    if (!rest.empty() && rest.front() == '[') {
+        size_t close = rest.find(']');
+        if (close == std::string_view::npos) return {};
+        return lowerAscii(rest.substr(1, close - 1));
+    }
+    return lowerAscii(rest.substr(0, rest.find(':')));
+}
+
+std::string urlForLog(std::string_view url)
+{
+    size_t start = url.find("://");
+    if (start == std::string_view::npos) return std::string(url.substr(0, url.find_first_of("?#")));
+    std::string_view scheme = url.substr(0, start + 3);
+    std::string_view rest = url.substr(start + 3);
+    size_t pathAt = rest.find_first_of("/?#");
+    std::string_view authority = rest.substr(0, pathAt);
+    if (size_t at = authority.rfind('@'); at != std::string_view::npos) authority = authority.substr(at + 1);
+    std::string_view path = pathAt == std::string_view::npos ? std::string_view() : rest.substr(pathAt);
+    path = path.substr(0, path.find_first_of("?#"));
+    return std::string(scheme) + std::string(authority) + std::string(path);
+}
+
+bool isLoopbackHost(std::string_view host)
+{
+    if (host == "localhost" || host == "::1") return true;
+    // 127.0.0.0/8 written as four decimal numbers.
+    if (host.substr(0, 4) != "127.") return false;
+    int parts = 0;
+    size_t i = 0;
+    while (i <= host.size()) {
+        size_t j = host.find('.', i);
+        if (j == std::string_view::npos) j = host.size();
+        std::string_view p = host.substr(i, j - i);
+        if (p.empty() || p.size() > 3) return false;
+        int v = 0;
+        for (char c : p) {
+            if (c < '0' || c > '9') return false;
+            v = v * 10 + (c - '0');
+        }
+        if (v > 255) return false;
+        ++parts;
+        i = j + 1;
+    }
+    return parts == 4;
 }
 
 std::string urlEncode(std::string_view text)

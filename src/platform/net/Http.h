@@ -18,7 +18,9 @@ struct HttpRequest {
     }
 
     std::string method = "GET";  // GET, POST, PUT, PATCH, DELETE, HEAD (any token goes out as written)
-    std::string url;             // http:// or https:// only
+    // https:// (certificates checked), or http:// to this machine only (127.0.0.0/8,
+    // "localhost", [::1]). Redirects never lead from https to plain http.
+    std::string url;
     std::vector<std::pair<std::string, std::string>> headers;
     // Sent unchanged. A request with a body carries libcurl's default
     // "Content-Type: application/x-www-form-urlencoded" unless a header says otherwise.
@@ -30,13 +32,19 @@ struct HttpRequest {
     long connectTimeoutMs = 10000;
     long timeoutMs = 30000;
     size_t maxBodyBytes = 32u << 20;  // a longer answer fails the request instead of eating memory
+    // An answer whose status is not 2xx counts as failed (status and body still given; a
+    // download then leaves its file alone). Off: every complete answer is a success.
+    bool failOnHttpError = false;
 };
 
 struct HttpResponse {
     bool failed = false;  // no complete answer reached us: refused, unreachable, timed out, ...
     long status = 0;      // HTTP status of the answer (0 when none came)
     std::string body;     // the answer's text (empty for downloads to a file)
-    std::string error;    // what went wrong when failed
+    // What went wrong when failed. Names the host, never the whole address with its query.
+    std::string error;
+    bool timedOut = false;  // failed because the connect or total time-out ran out
+    bool httpError = false; // failed because of a non-2xx status (failOnHttpError)
 };
 
 using HttpCallback = std::function<void(const HttpResponse&)>;
@@ -70,6 +78,13 @@ private:
     struct Impl;
     std::unique_ptr<Impl> impl_;
 };
+
+// The host of an address ("127.0.0.1", "example.org", "::1"), without user, port or path; empty
+// when there is none.
+std::string urlHost(std::string_view url);
+// Scheme, host and path of an address: what console lines show (no query, no user part).
+std::string urlForLog(std::string_view url);
+bool isLoopbackHost(std::string_view host);
 
 // Percent-encodes everything but the unreserved characters (A-Z a-z 0-9 - . _ ~).
 std::string urlEncode(std::string_view text);

@@ -17,6 +17,7 @@ void makeScenes(Writer& w);      // backgrounds, castles, altar
 void makeMisc(Writer& w);        // small marks, stars, avatar backings, slot pictures, gfx/
 void makeFlags(Writer& w);       // gfx/langs/
 void makeItems(Writer& w);       // image/arts/item_<id>.png
+void makeAdvisors(Writer& w);    // advisor faces, link buttons, altar figures
 
 struct Family {
   const char* name;
@@ -29,6 +30,7 @@ inline constexpr Family kFamilies[] = {
     {"stations", makeStations},   {"spells", makeSpells},     {"achs", makeAchievements},
     {"scenes", makeScenes},       {"misc", makeMisc},         {"flags", makeFlags},
     {"items", makeItems},
+    {"advisors", makeAdvisors},
 };
 
 }  // namespace kv::artgen
