@@ -14,6 +14,9 @@
 #include "town/scrCrafters.h"
 #include "town/scrInventory.h"
 #include "town/scrOrderItem.h"
+#include "town/scrCastle.h"
+#include "town/scrPrestige.h"
+#include "town/scrShop.h"
 #include "toolkit/scrOptions.h"
 #include "town/scrAltar.h"
 #include "town/scrBank.h"
@@ -170,6 +173,9 @@ Game::~Game()
     scrInventory.reset();
     scrItemPicker.reset();
     scrItemsHelp.reset();
+    scrShop.reset();
+    scrPrestige.reset();
+    scrCastle.reset();
     // Modules with frame work leave the frame listeners while they still exist.
     scrOptions.reset();
     scrAltar.reset();

@@ -65,6 +65,9 @@ class ScrOrderItem;
 class ScrInventory;
 class ScrItemPicker;
 class ScrItemsHelp;
+class ScrShop;
+class ScrPrestige;
+class ScrCastle;
 class ScrBank;
 class ScrAltar;
 class ScrOptions;
@@ -306,6 +309,12 @@ public:
     std::unique_ptr<ScrInventory> scrInventory;
     std::unique_ptr<ScrItemPicker> scrItemPicker;
     std::unique_ptr<ScrItemsHelp> scrItemsHelp;
+    // The shop and the automatic selling rules.
+    std::unique_ptr<ScrShop> scrShop;
+    // The prestige window and its reset.
+    std::unique_ptr<ScrPrestige> scrPrestige;
+    // The castle and its training halls.
+    std::unique_ptr<ScrCastle> scrCastle;
 
     // Quest rows, in quest order; expedition rows by "outland" + record id (held by the quests
     // window in the game's terms).

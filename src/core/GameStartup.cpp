@@ -31,6 +31,9 @@
 #include "town/scrCrafters.h"
 #include "town/scrInventory.h"
 #include "town/scrOrderItem.h"
+#include "town/scrCastle.h"
+#include "town/scrPrestige.h"
+#include "town/scrShop.h"
 
 namespace kv {
 
@@ -302,8 +305,10 @@ void Game::loadScreenModules()
     outlandmc->setVisible(false);
     loadModule("scrCastle");
     castlemc = moduleWnd("castlemc");
+    scrCastle = std::make_unique<ScrCastle>(*this);
     loadModule("scrPrestige");
     prestigemc = moduleWnd("prestigemc");
+    scrPrestige = std::make_unique<ScrPrestige>(*this);
     loadModule("scrItemsHelp");
     helpitems = moduleWnd("helpitems");
     scrItemsHelp = std::make_unique<ScrItemsHelp>(*this);
@@ -369,6 +374,7 @@ void Game::loadScreenModules()
     face.loadBottomMenu();
     // 8.
     loadModule("scrShop");
+    scrShop = std::make_unique<ScrShop>(*this);
     rulesmc->setVisible(false);
     loadModule("bottom-menu frame");
     face.resizeBotMenu();
