@@ -4,6 +4,7 @@
 #include "core/Game.h"
 
 #include "core/mainExtra.h"
+#include "online/mainCloud.h"
 #include "online/ostrelBugtracker.h"
 #include "toolkit/scrShortcuts.h"
 #include "platform/display/Shapes.h"
@@ -454,6 +455,7 @@ void Game::launch()
 void Game::load_mainCloudAndAds()
 {
     trace("mainCloud, ostrelAds");
+    mainCloud = std::make_unique<CloudSaves>(*this);
 }
 
 void Game::soundEffectsOff()
