@@ -1,6 +1,7 @@
 #include "core/Game.h"
 
 #include "core/mainExtra.h"
+#include "online/guildScores.h"
 #include "online/ostrelBugtracker.h"
 
 #include <cmath>

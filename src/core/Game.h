@@ -53,6 +53,7 @@
 namespace kv {
 
 class OstrelBugtracker;
+class GuildScores;
 
 // Addresses of the outside services. Read from "data/services.json" in the resource folder and
 // overridable by the options; an empty address means the service is not reached at all.
@@ -270,6 +271,8 @@ public:
     std::unique_ptr<Tutorials> tutorials;
     // Error reports (online/ostrelBugtracker.h), loaded at start-up step 13.
     std::unique_ptr<OstrelBugtracker> ostrelBugtracker;
+    // The guild leaderboard's score uploads and member list (online/guildScores.h).
+    std::unique_ptr<GuildScores> guildScores;
 
     // ---- Toolkit overlays and services (toolkit/ostrelMsgs, ostrelSounds, ostrelText, ----------
     // ---- ostrelLoading, ostrelHints, modalBox) ---------------------------------------------------

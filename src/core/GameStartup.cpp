@@ -4,6 +4,7 @@
 #include "core/Game.h"
 
 #include "core/mainExtra.h"
+#include "online/guildScores.h"
 #include "online/mainCloud.h"
 #include "online/ostrelBugtracker.h"
 #include "toolkit/scrShortcuts.h"
@@ -296,6 +297,8 @@ void Game::loadScreenModules()
     loadModule("scrGuild");
     guildmc = moduleWnd("guildmc");
     avatarmc = moduleWnd("avatarmc");
+    guildScores = std::make_unique<GuildScores>(*this);
+    guildScores->load();
     loadModule("scrShortcuts");
     shortcuts = std::make_unique<ScrShortcuts>(*this);
     shortcutsmc = shortcuts->wnd();

@@ -46,6 +46,8 @@ public:
     virtual void checkItemLvl(int itemId) {}
     virtual void checkItemQuality(double quality) {}
     virtual void checkHeroDress(int count) {}
+    // Sends the guild score to the platform leaderboard "Scores".
+    virtual void submitScoresExt(double scores) {}
     // Only the desktop store service offers ini.
     virtual bool hasIni() const { return false; }
     virtual void ini() {}

@@ -68,7 +68,7 @@ protected:
         tapAt(p.x, p.y);
     }
     // A save whose Base64 text holds "+" and "/".
-    void markTown(const std::string& mark) { game().login["note"] = mark + "~~~~??>>"; }
+    void markTown(const std::string& mark) { game().login["note"] = mark + "~~~~?\?>>"; }
 };
 
 } // namespace
