@@ -289,3 +289,27 @@ TEST_F(CloudTest, ImplausibleTimesAreClampedRealOnesKept)
     EXPECT_FALSE(cloud().validated(json::array()));
     EXPECT_FALSE(cloud().validated({{"version", "1"}, {"money", 1}, {"diamonds", 1}, {"unlocks", 1}}));
 }
+
+TEST_F(CloudTest, PlayerGetsTheUploadedTownBack)
+{
+    play();
+    game().login["money"] = 4242;
+    markTown("before");
+    cloud().saveCloud();
+    ASSERT_TRUE(settle());
+    // The town changes after the upload...
+    game().login["money"] = 1;
+    markTown("after");
+    game().saveGame();
+    frames(1);
+    // ...and the download brings the uploaded one back once the player confirms.
+    cloud().loadCloud();
+    ASSERT_TRUE(waitFor([&] { return box() != nullptr; }));
+    EXPECT_EQ(box()->lines[1]->text(), game().get_txt("money") + ": 1 >>> 4242");
+    frames(40);
+    tap(box()->okBtn);
+    EXPECT_FALSE(box());
+    EXPECT_EQ(game().login["money"], 4242);
+    EXPECT_EQ(game().login["note"], "before~~~~?\?>>");
+    EXPECT_EQ(readSave()["money"], 4242);
+}

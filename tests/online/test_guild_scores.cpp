@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+
 using kv::GuildScores;
 using kvserver::json;
 
@@ -255,4 +257,36 @@ TEST_F(GuildTest, ViewsRanksAndHostileRecords)
             EXPECT_EQ(m.avatar, "image/arts/item_12.png");
         }
     }
+}
+
+TEST_F(GuildTest, TwoPlayersOnOneServerSeeEachOther)
+{
+    // Another player's game on its own device.
+    kvtest::TempDir otherDocs;
+    auto o = onlineOptions();
+    o.documentsDir = otherDocs.path();
+    o.console = [](const std::string&) {};
+    auto other = std::make_unique<kv::Game>(o);
+    other->start();
+    other->login["nick"] = "Bob";
+    other->login["rooster"] = json::array({{{"lvl", 5}}, {{"lvl", 5}}});
+    other->guildScores->refresh();
+    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!(other->login.contains("login_scores_id") && other->http().inFlight() == 0) &&
+           std::chrono::steady_clock::now() < until) {
+        other->frame();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_TRUE(other->login.contains("login_scores_id"));
+
+    play();
+    game().login["nick"] = "Ann";
+    guild().refresh();
+    ASSERT_TRUE(settle());
+    guild().refresh();
+    ASSERT_TRUE(settle());
+    std::set<std::string> nicks;
+    for (const auto& m : guild().members()) nicks.insert(m.nick);
+    EXPECT_EQ(nicks, (std::set<std::string>{"Ann", "Bob"}));
+    EXPECT_NE(game().login["login_scores_id"], other->login["login_scores_id"]);
 }
