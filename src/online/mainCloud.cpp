@@ -2,6 +2,7 @@
 
 #include "core/Game.h"
 #include "online/Untrusted.h"
+#include "online/guildScores.h"
 #include "platform/io/Base64.h"
 #include "platform/net/Http.h"
 
@@ -256,6 +257,12 @@ std::optional<json> CloudSaves::validated(json record) const
         for (const auto& entry : *list)
             if (!entry.is_object()) return std::nullopt;
     }
+    // The online id goes into database paths and the portrait into image paths: only the forms
+    // the game itself makes stay.
+    if (js::has(record, "login_scores_id") && !untrusted::readId(record, "login_scores_id"))
+        record.erase("login_scores_id");
+    if (const json* avatar = js::get(record, "avatar"); avatar && GuildScores::safeAvatar(*avatar) != *avatar)
+        record.erase("avatar");
     // Trips cannot have started in the future, nor end later than their start plus the trip.
     double now = game_.getSeconds();
     for (size_t i = 0; i < game_.quests.size(); ++i) {

@@ -286,6 +286,18 @@ TEST_F(CloudTest, ImplausibleTimesAreClampedRealOnesKept)
     EXPECT_EQ((*fit)["quests"][0]["stime"], now);
     EXPECT_EQ((*fit)["quests"][0]["ftime"], now + trip);
     EXPECT_EQ((*fit)["quests"][1], rec["quests"][1]);
+    json paths = rec;
+    paths["login_scores_id"] = "../../scores";
+    paths["avatar"] = "/etc/passwd";
+    auto cleaned = cloud().validated(paths);
+    ASSERT_TRUE(cleaned);
+    EXPECT_FALSE(cleaned->contains("login_scores_id"));
+    EXPECT_FALSE(cleaned->contains("avatar"));
+    paths["login_scores_id"] = "-Nabc_12";
+    paths["avatar"] = "image/unitsFaces/elf.png";
+    cleaned = cloud().validated(paths);
+    EXPECT_EQ((*cleaned)["login_scores_id"], "-Nabc_12");
+    EXPECT_EQ((*cleaned)["avatar"], "image/unitsFaces/elf.png");
     EXPECT_FALSE(cloud().validated(json::array()));
     EXPECT_FALSE(cloud().validated({{"version", "1"}, {"money", 1}, {"diamonds", 1}, {"unlocks", 1}}));
 }
