@@ -95,14 +95,19 @@ void CloudSaves::prepareRecord()
         if (json* q = game_.questSave(i); q && q->is_object()) q->erase("log");
 }
 
-void CloudSaves::saveCloud()
+bool CloudSaves::ready(std::string& name, std::string& pin)
 {
     if (busy_) {
         game_.print("cloud: a request is already under way");
-        return;
+        return false;
     }
+    return credentials(name, pin);
+}
+
+void CloudSaves::saveCloud()
+{
     std::string name, pin;
-    if (!credentials(name, pin)) return;
+    if (!ready(name, pin)) return;
     prepareRecord();
     std::string text = js::dump(game_.login);
     const std::string& base = game_.addresses().cloudSaveServer;
@@ -143,12 +148,8 @@ void CloudSaves::uploaded(const HttpResponse& r)
 
 void CloudSaves::loadCloud()
 {
-    if (busy_) {
-        game_.print("cloud: a request is already under way");
-        return;
-    }
     std::string name, pin;
-    if (!credentials(name, pin)) return;
+    if (!ready(name, pin)) return;
     const std::string& base = game_.addresses().cloudSaveServer;
     if (base.empty()) {
         game_.print("cloud: no cloud-save server is set");

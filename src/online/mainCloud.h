@@ -55,6 +55,8 @@ public:
 
 private:
     bool credentials(std::string& name, std::string& pin);
+    // No request under way and both credentials fit: true with them filled in.
+    bool ready(std::string& name, std::string& pin);
     void prepareRecord();
     void uploaded(const HttpResponse& r);
     void downloaded(const HttpResponse& r);
