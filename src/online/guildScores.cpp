@@ -3,6 +3,8 @@
 #include "core/Game.h"
 #include "online/Firebase.h"
 #include "online/Untrusted.h"
+#include "online/scrGuild.h"
+#include "toolkit/scrWnd.h"
 
 #include <algorithm>
 #include <cmath>
@@ -42,7 +44,7 @@ void GuildScores::load()
     db_ = game_.kavor.scores;
     if (Wnd* w = game_.guildmc) {
         w->turn = [this](double) { turn(); };
-        w->onHandler = [this](const json&) { refresh(); };
+        window_ = std::make_unique<GuildWindow>(game_, *w, *this);
     }
 }
 
@@ -304,6 +306,8 @@ void GuildScores::showMembers()
         if (list[i].nick == ownNick && list[i].scores == ownScore) rank_ = list[i].rank;
     }
     members_ = std::move(list);
+    // Pages that come in while the window is closed update the list but draw nothing.
+    if (window_ && game_.guildmc && game_.guildmc->isVisible()) window_->drawRows();
 }
 
 std::vector<const GuildScores::Member*> GuildScores::shown(bool signedView) const

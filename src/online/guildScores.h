@@ -16,6 +16,7 @@ namespace kv {
 class Game;
 class Firebase;
 class FirebaseAnswer;
+class GuildWindow;
 
 class GuildScores {
 public:
@@ -63,6 +64,7 @@ public:
     int statsTimeout() const { return statsTimeout_; }
     bool loading() const { return loading_; }
     const json& lastRecord() const { return lastRecord_; }
+    GuildWindow* window() { return window_.get(); }
 
     // An avatar from anywhere: a hero portrait or an item picture path as the chooser makes
     // them, else the empty portrait.
@@ -89,6 +91,7 @@ private:
     bool loading_ = false;
     int generation_ = 0;  // answers of an earlier refresh's pages are dropped
     json lastRecord_ = json::object();
+    std::unique_ptr<GuildWindow> window_;
 };
 
 } // namespace kv
