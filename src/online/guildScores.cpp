@@ -3,6 +3,7 @@
 #include "core/Game.h"
 #include "online/Firebase.h"
 #include "online/Untrusted.h"
+#include "online/scrAvatars.h"
 #include "online/scrGuild.h"
 #include "toolkit/scrWnd.h"
 
@@ -46,6 +47,7 @@ void GuildScores::load()
         w->turn = [this](double) { turn(); };
         window_ = std::make_unique<GuildWindow>(game_, *w, *this);
     }
+    if (Wnd* w = game_.avatarmc) chooser_ = std::make_unique<AvatarChooser>(game_, *w);
 }
 
 double GuildScores::score(const json& r)

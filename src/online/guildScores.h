@@ -17,6 +17,7 @@ class Game;
 class Firebase;
 class FirebaseAnswer;
 class GuildWindow;
+class AvatarChooser;
 
 class GuildScores {
 public:
@@ -65,6 +66,7 @@ public:
     bool loading() const { return loading_; }
     const json& lastRecord() const { return lastRecord_; }
     GuildWindow* window() { return window_.get(); }
+    AvatarChooser* chooser() { return chooser_.get(); }
 
     // An avatar from anywhere: a hero portrait or an item picture path as the chooser makes
     // them, else the empty portrait.
@@ -92,6 +94,7 @@ private:
     int generation_ = 0;  // answers of an earlier refresh's pages are dropped
     json lastRecord_ = json::object();
     std::unique_ptr<GuildWindow> window_;
+    std::unique_ptr<AvatarChooser> chooser_;
 };
 
 } // namespace kv

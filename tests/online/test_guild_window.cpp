@@ -5,6 +5,7 @@
 #include "app/HeadlessRunner.h"
 #include "app/Script.h"
 #include "online/guildScores.h"
+#include "online/scrAvatars.h"
 #include "online/scrGuild.h"
 #include "platform/display/Text.h"
 #include "toolkit/injectScrGUI.h"
@@ -110,4 +111,54 @@ TEST_F(GuildWindowTest, Screenshot)
     auto script = kv::parseScript("frames 30\nscreenshot " + dir + "/guild.png\n");
     for (const auto& c : script.commands) ASSERT_TRUE(runner.run(c)) << runner.error();
     EXPECT_EQ(kvtest::pngSize(dir + "/guild.png"), (std::pair<int, int>{1280, 720}));
+}
+
+TEST_F(GuildWindowTest, AvatarChooserOpensAtLevelFiveAndAnyItemQuality)
+{
+    openGuild();
+    const auto& lists = game().heroes;
+    ASSERT_FALSE(lists.empty());
+    std::string a = lists.begin()->second.at(0), b = lists.begin()->second.at(1);
+    json& l = game().login;
+    // The last hero of type a in the barrack is below level 5, though an earlier one is not.
+    l["rooster"] = json::array({{{"uid", a}, {"lvl", 7}}, {{"uid", b}, {"lvl", 5}}, {{"uid", a}, {"lvl", 2}}});
+    l["unlocks"]["item_3"] = 1;
+    l["unlocks"]["item_7"] = 5;
+    l["unlocks"]["item_1000"] = 5;  // no such picture id
+    auto* chooser = game().guildScores->chooser();
+    ASSERT_TRUE(chooser);
+    auto choices = chooser->choices();
+    auto choice = [&](const std::string& path) -> const kv::AvatarChooser::Choice* {
+        for (const auto& c : choices)
+            if (c.path == path) return &c;
+        return nullptr;
+    };
+    ASSERT_TRUE(choice("image/unitsFaces/" + a + ".png"));
+    EXPECT_FALSE(choice("image/unitsFaces/" + a + ".png")->open);
+    EXPECT_DOUBLE_EQ(choice("image/unitsFaces/" + a + ".png")->share, 0.4);
+    EXPECT_TRUE(choice("image/unitsFaces/" + b + ".png")->open);
+    ASSERT_TRUE(choice("image/arts/item_3.png"));
+    EXPECT_TRUE(choice("image/arts/item_3.png")->open);
+    EXPECT_DOUBLE_EQ(choice("image/arts/item_3.png")->share, 0.2);
+    EXPECT_EQ(choice("image/arts/item_7.png")->quality, 5);
+    EXPECT_EQ(choices.size(), 4u);
+
+    // Opening the chooser closes the guild; a choice keeps the picture and brings the guild back.
+    game().avatarmc->on();
+    EXPECT_FALSE(game().guildmc->isVisible());
+    frames(2);
+    kvtest::TempDir tmp("kv-shots");
+    const std::string dir = kvtest::shotDir(tmp).string();
+    kv::HeadlessRunner runner(game(), 1280, 720);
+    auto script = kv::parseScript("frames 30\nscreenshot " + dir + "/avatars.png\n");
+    for (const auto& c : script.commands) ASSERT_TRUE(runner.run(c)) << runner.error();
+    server.clearRequests();
+    chooser->choose("image/arts/item_3.png");
+    EXPECT_EQ(l["avatar"], "image/arts/item_3.png");
+    EXPECT_FALSE(game().avatarmc->isVisible());
+    EXPECT_TRUE(game().guildmc->isVisible());
+    ASSERT_TRUE(settle());
+    bool uploaded = false;
+    for (const auto& r : server.requests()) uploaded = uploaded || r.body.find("image/arts/item_3.png") != std::string::npos;
+    EXPECT_TRUE(uploaded);
 }
