@@ -63,7 +63,7 @@ ArgsResult parseArgs(int argc, const char* const* argv)
             auto x = v.find('x');
             long long w = 0, h = 0;
             if (x == std::string::npos || !parseInt(v.substr(0, x), w) || !parseInt(v.substr(x + 1), h) ||
-                w < 64 || h < 64 || w > 16384 || h > 16384) {
+                w < kMinSide || h < kMinSide || w > kMaxSide || h > kMaxSide) {
                 r.error = "--size wants WIDTHxHEIGHT, e.g. 1280x720";
                 return r;
             }
@@ -89,7 +89,7 @@ ArgsResult parseArgs(int argc, const char* const* argv)
         } else if (opt == "--frames") {
             if (!value(v)) return r;
             long long n = 0;
-            if (!parseInt(v, n) || n < 0 || n > 100000000) {
+            if (!parseInt(v, n) || n < 0 || n > kMaxFrames) {
                 r.error = "--frames wants a whole number";
                 return r;
             }

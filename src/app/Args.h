@@ -5,6 +5,11 @@
 
 namespace kv {
 
+// Bounds shared by the command line and the script runner: a window or screen side, and a run's
+// frame count.
+inline constexpr int kMinSide = 64, kMaxSide = 16384;
+inline constexpr long long kMaxFrames = 100000000;
+
 struct ShellArgs {
     bool headless = false;
     std::string documents;          // empty: the XDG data folder

@@ -250,10 +250,19 @@ bool HeadlessRunner::run(const ScriptCommand& c)
         game_.input().push(TextInputEvent{c.arg});
         frames(1);
         return true;
-    case K::Save:
+    case K::Save: {
+        // Before the launch nothing writes a save: play on until the game runs (the launch
+        // comes 100 ms after the start), so that a save early in a script is not lost.
+        for (int i = 0; i < 600 && !game_.started(); ++i) frames(1);
+        if (!game_.started()) return fail("the game did not start, so nothing could be saved");
+        int before = game_.saveRecord().writes();
         game_.saveGame();
         frames(1);
-        return true;
+        if (game_.saveRecord().writes() > before) return true;
+        if (game_.saveRecord().broken().refused)
+            return fail(std::string(SaveRecord::fileName) + " cannot be opened, so it is not written in this run");
+        return fail(std::string(SaveRecord::fileName) + " could not be written (see the console)");
+    }
     case K::Screenshot:
         if (!screenshot(c.arg)) return fail(error_);
         return true;

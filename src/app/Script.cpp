@@ -2,6 +2,8 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <optional>
+#include "app/Args.h"
 #include <sstream>
 
 namespace kv {
@@ -16,12 +18,55 @@ std::string trim(const std::string& s)
     return s.substr(a, b - a + 1);
 }
 
+// Plain decimal numbers only ("12", "-3.5"): no hex, no exponent, no "inf", no sign-only.
 bool toNumber(const std::string& word, double& out)
 {
-    if (word.empty()) return false;
-    char* end = nullptr;
-    out = std::strtod(word.c_str(), &end);
-    return end && *end == '\0' && std::isfinite(out);
+    size_t i = word[0] == '-' || word[0] == '+' ? 1 : 0;
+    size_t digits = 0, dots = 0;
+    for (size_t k = i; k < word.size(); ++k) {
+        if (word[k] >= '0' && word[k] <= '9') ++digits;
+        else if (word[k] == '.' && dots == 0) ++dots;
+        else return false;
+    }
+    if (digits == 0 || digits > 18) return false;
+    out = std::strtod(word.c_str(), nullptr);
+    return std::isfinite(out);
+}
+
+// What a number of each command may be.
+enum class Num {
+    Count,    // a whole number of frames, 0 to kMaxFrames
+    Millis,   // a duration in ms, 0 to about thirty years
+    Seconds,  // a duration in seconds, the same span
+    Point,    // a coordinate, within a million pixels either way
+    Side,     // a window side, as for --size
+};
+
+std::optional<std::string> checkNumber(Num n, double v)
+{
+    constexpr double kMaxSeconds = 1e9, kMaxCoord = 1e6;
+    switch (n) {
+    case Num::Count:
+        if (v < 0) return "negative amount";
+        if (v != std::floor(v)) return "a count must be a whole number";
+        if (v > static_cast<double>(kMaxFrames)) return "more than " + std::to_string(kMaxFrames) + " frames";
+        return std::nullopt;
+    case Num::Millis:
+    case Num::Seconds:
+        if (v < 0) return "negative amount";
+        if (v > (n == Num::Millis ? kMaxSeconds * 1000 : kMaxSeconds)) return "duration too long";
+        return std::nullopt;
+    case Num::Point:
+        if (std::fabs(v) > kMaxCoord) return "coordinate out of range";
+        return std::nullopt;
+    case Num::Side:
+        if (v < 1) return "size must be positive";
+        if (v != std::floor(v) || v < kMinSide || v > kMaxSide)
+            return "size must be a whole number from " + std::to_string(kMinSide) + " to " +
+                   std::to_string(kMaxSide) + ", as for --size";
+        return std::nullopt;
+    }
+    return std::nullopt;
 }
 
 struct CommandForm {
@@ -29,12 +74,13 @@ struct CommandForm {
     ScriptCommand::Kind kind;
     int numbers;   // how many numeric arguments
     bool text;     // takes the rest of the line as one text argument
+    Num num = Num::Point; // what those numbers are (a wheel's turn counts as a coordinate)
 };
 
 const CommandForm kForms[] = {
-    {"frames", ScriptCommand::Kind::Frames, 1, false},
-    {"wait", ScriptCommand::Kind::Wait, 1, false},
-    {"suspend", ScriptCommand::Kind::Suspend, 1, false},
+    {"frames", ScriptCommand::Kind::Frames, 1, false, Num::Count},
+    {"wait", ScriptCommand::Kind::Wait, 1, false, Num::Millis},
+    {"suspend", ScriptCommand::Kind::Suspend, 1, false, Num::Seconds},
     {"tap", ScriptCommand::Kind::Tap, 0, true},
     {"tapAt", ScriptCommand::Kind::TapAt, 2, false},
     {"drag", ScriptCommand::Kind::Drag, 4, false},
@@ -42,7 +88,7 @@ const CommandForm kForms[] = {
     {"wheel", ScriptCommand::Kind::Wheel, 3, false},
     {"rightclick", ScriptCommand::Kind::RightClick, 2, false},
     {"hover", ScriptCommand::Kind::Hover, 2, false},
-    {"resize", ScriptCommand::Kind::Resize, 2, false},
+    {"resize", ScriptCommand::Kind::Resize, 2, false, Num::Side},
     {"type", ScriptCommand::Kind::Type, 0, true},
     {"save", ScriptCommand::Kind::Save, 0, false},
     {"screenshot", ScriptCommand::Kind::Screenshot, 0, true},
@@ -101,14 +147,11 @@ ScriptParseResult parseScript(const std::string& text)
                 fail("expected " + std::to_string(form->numbers) + " number(s)");
                 return out;
             }
-            if ((form->kind == ScriptCommand::Kind::Frames || form->kind == ScriptCommand::Kind::Wait ||
-                 form->kind == ScriptCommand::Kind::Suspend) && cmd.nums[0] < 0) {
-                fail("negative amount");
-                return out;
-            }
-            if (form->kind == ScriptCommand::Kind::Resize && (cmd.nums[0] < 1 || cmd.nums[1] < 1)) {
-                fail("size must be positive");
-                return out;
+            for (double v : cmd.nums) {
+                if (auto why = checkNumber(form->num, v)) {
+                    fail(*why);
+                    return out;
+                }
             }
         }
         out.commands.push_back(std::move(cmd));

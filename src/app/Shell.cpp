@@ -25,6 +25,9 @@ GameOptions makeOptions(const ShellArgs& a)
 {
     GameOptions o;
     o.documentsDir = a.documents.empty() ? Game::defaultDocumentsDir() : std::filesystem::path(a.documents);
+    if (o.documentsDir.empty())
+        throw std::invalid_argument("no documents folder: neither XDG_DATA_HOME nor HOME is set; "
+                                    "name one with --documents DIR");
     if (!a.resources.empty()) {
         o.resourceDirs.push_back(a.resources);
     } else {

@@ -109,7 +109,7 @@ bool ItemsData::load(const std::string& text, const MatsData& mats, const PrintF
             if (print) print("item " + it.key() + " has no mats");
             rec["mats"] = json::object();
         }
-        storeNum(rec["cost"], costOf(rec["mats"], mats, print));
+        storeNum(rec, "cost", costOf(rec["mats"], mats, print));
         std::string q = qtypeOf(js::text(rec, "rtype"));
         if (!q.empty()) rec["qtype"] = q;
         if (auto tag = js::optText(rec, "tag")) byTagKey_.emplace(get_name_id(*tag), it.key());

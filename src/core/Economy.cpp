@@ -110,9 +110,9 @@ void Economy::addMoney(double n)
     json* money = numField("money", true);
     double before = *js::asNum(*money);
     const json* total = js::get(game_.login, "moneyTotal");
-    if (!total) storeNum(game_.login["moneyTotal"], before);
+    if (!total) storeNum(game_.login, "moneyTotal", before);
     if (js::asNum(game_.login["moneyTotal"]))
-        storeNum(game_.login["moneyTotal"], js::num(game_.login, "moneyTotal") + n);
+        storeNum(game_.login, "moneyTotal", js::num(game_.login, "moneyTotal") + n);
     storeNum(*money, before + n);
     game_.facemc.refresh();
 }
@@ -202,8 +202,8 @@ void Economy::addItem(int id, double count, std::optional<double> quality,
         }
         json item = json::object();
         item["uid"] = id;
-        storeNum(item["quality"], q);
-        storeNum(item["value"], itemValue);
+        storeNum(item, "quality", q);
+        storeNum(item, "value", itemValue);
         made.push_back(std::move(item));
         qualities.push_back(q);
     }

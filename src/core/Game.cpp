@@ -1,8 +1,23 @@
 #include "core/Game.h"
 
+#include "battles/rules/BattleLog.h"
+
 #include "core/mainExtra.h"
 #include "online/guildScores.h"
+#include "core/mainHire.h"
+#include "town/scrBarrack.h"
+#include "town/scrHeroPicker.h"
+#include "town/scrMercs.h"
+#include "town/scrAddCrafters.h"
+#include "town/scrCrafters.h"
+#include "town/scrInventory.h"
+#include "town/scrOrderItem.h"
+#include "toolkit/scrOptions.h"
+#include "town/scrAltar.h"
+#include "town/scrBank.h"
 #include "online/ostrelBugtracker.h"
+#include "online/scrRateme.h"
+#include "online/scrTopAds.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -20,7 +35,8 @@ const std::vector<std::string>& ServiceAddresses::keys()
 {
     static const std::vector<std::string> k = {
         "webServer", "cloudSaveServer", "errorReportsDatabase", "arenaDatabase", "guildDatabase",
-        "storePage", "forumPage",       "chatPage",             "developerMail", "gameName"};
+        "storePage", "forumPage",       "chatPage",             "developerMail", "gameName",
+        "appStorePage", "desktopStorePage"};
     return k;
 }
 
@@ -28,7 +44,7 @@ bool ServiceAddresses::set(const std::string& key, const std::string& value)
 {
     std::string* slots[] = {&webServer, &cloudSaveServer, &errorReportsDatabase, &arenaDatabase,
                             &guildDatabase, &storePage, &forumPage, &chatPage, &developerMail,
-                            &gameName};
+                            &gameName, &appStorePage, &desktopStorePage};
     const auto& k = keys();
     for (size_t i = 0; i < k.size(); ++i) {
         if (k[i] == key) {
@@ -47,7 +63,8 @@ fs::path Game::defaultDocumentsDir()
     fs::path base;
     if (xdg && *xdg && fs::path(xdg).is_absolute()) base = xdg;
     else if (const char* home = std::getenv("HOME"); home && *home) base = fs::path(home) / ".local/share";
-    else base = fs::temp_directory_path();
+    // A fixed name in a shared folder would let anyone else plant or read the player's saves.
+    else return {};
     return base / "kavor-vensik";
 }
 
@@ -103,8 +120,15 @@ Game::Game(GameOptions options)
         for (const auto& t : BuildSwitches::knownTargets()) known += (known.empty() ? "" : ", ") + t;
         throw std::invalid_argument("unknown target \"" + options_.target + "\" (known: " + known + ")");
     }
+    if (files_.documentsDir().empty())
+        throw std::invalid_argument("no documents folder: neither XDG_DATA_HOME nor HOME is set; "
+                                    "name one with --documents DIR");
     std::error_code ec;
     fs::create_directories(files_.documentsDir(), ec);
+    auto perms = fs::status(files_.documentsDir(), ec).permissions();
+    if (!ec && (perms & fs::perms::others_write) != fs::perms::none)
+        print("warning: the documents folder " + files_.documentsDir().string() +
+              " is writable by other users, who could change or replace the saves in it");
 
     http_ = std::make_unique<Http>();
     stage_ = std::make_unique<Stage>(options_.width, options_.height);
@@ -117,6 +141,7 @@ Game::Game(GameOptions options)
 
     _itemAchievement = std::make_unique<ItemAchievement>();
     ostrelAnalytics = std::make_unique<OstrelAnalytics>();
+    adsObj = std::make_unique<AdsObj>();
     mainCloud = std::make_unique<MainCloud>();
     tutorials = std::make_unique<Tutorials>();
 
@@ -136,6 +161,18 @@ Game::Game(GameOptions options)
 
 Game::~Game()
 {
+    // The crafting modules hold rows of windows: they go before the windows.
+    scrCrafters.reset();
+    scrAddCrafters.reset();
+    scrOrderItem.reset();
+    scrInventory.reset();
+    scrItemPicker.reset();
+    scrItemsHelp.reset();
+    // Modules with frame work leave the frame listeners while they still exist.
+    scrOptions.reset();
+    scrAltar.reset();
+    scrBank.reset();
+    tutorials.reset();
     // Windows go first: their groups leave the tree while it still exists.
     screens.clear();
     windows_.clear();
@@ -146,8 +183,10 @@ Game::~Game()
 
 void Game::print(const std::string& line) const
 {
-    if (options_.console) options_.console(line);
-    else std::cout << line << std::endl;
+    // Lines carry names and ids from the save: nothing in them may act on the terminal.
+    std::string safe = consoleSafe(line);
+    if (options_.console) options_.console(safe);
+    else std::cout << safe << std::endl;
 }
 
 double Game::getSeconds() const
@@ -211,6 +250,11 @@ void Game::onInput(const InputEvent& e)
         if (resizeRegistered_) resizeHandler();
         return;
     }
+    // The loading cover lies over everything: what it covers gets nothing while it is up.
+    if (ostrelLoading && ostrelLoading->coversInput()) {
+        ostrelLoading->onInput(e);
+        return;
+    }
     for (size_t i = 0; i < inputListeners.size(); ++i) {
         auto l = inputListeners[i];
         if (l) l(e);
@@ -219,6 +263,10 @@ void Game::onInput(const InputEvent& e)
 
 void Game::systemEvent(SystemEventType type)
 {
+    for (size_t i = 0; i < systemEventListeners.size(); ++i) {
+        auto l = systemEventListeners[i];
+        if (l) l(type);
+    }
     if (!systemListener_) return;
     // The smooth clock restarts from the wall clock; progress is computed from saved wall times,
     // so a pause is caught up at once. The tick's own frame stamp is left alone on purpose.
@@ -295,7 +343,7 @@ void Game::tick()
         if (!js::has(*save, "party_speed")) (*save)["party_speed"] = 1;
         json& quest = quests[bar.quest];
         if (auto time = js::optNum(quest, "time"))
-            if (auto p = progress(*save, *time, seconds)) storeNum(quest["p"], *p);
+            if (auto p = progress(*save, *time, seconds)) storeNum(quest, "p", *p);
         bar.refresh(dtime);
     }
 
@@ -315,7 +363,7 @@ void Game::tick()
         auto row = expeditionRows.find(key);
         if (row == expeditionRows.end() || !row->second) continue;
         if (auto time = js::optNum(rec, "time"))
-            if (auto p = progress(rec, *time, seconds)) storeNum(rec["p"], *p);
+            if (auto p = progress(rec, *time, seconds)) storeNum(rec, "p", *p);
         row->second->refresh(dtime);
     }
 
@@ -369,9 +417,11 @@ void Game::turnButtons()
 void Game::heal()
 {
     double now = getSeconds();
+    // A clock that gives no finite time heals nothing and stamps nothing.
+    if (!std::isfinite(now)) return;
     auto regen = js::optNum(login, "regen");
     if (!regen) {
-        storeNum(login["regen"], now);
+        storeNum(login, "regen", now);
         return;
     }
     double d = now - *regen;
@@ -384,12 +434,12 @@ void Game::heal()
             auto hp = js::optNum(hero, "hp");
             auto hpmax = js::optNum(hero, "hpmax");
             if (!hp || !hpmax || *hp >= *hpmax) continue;
-            storeNum(hero["hp"], *hp + d / 4);
+            storeNum(hero, "hp", *hp + d / 4);
             healed = true;
         }
     }
     if (healed && roosmc && roosmc->refresh) roosmc->refresh();
-    storeNum(login["regen"], now);
+    storeNum(login, "regen", now);
 }
 
 void Game::cloudAutosave()

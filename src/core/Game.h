@@ -52,8 +52,26 @@
 
 namespace kv {
 
+class MainHire;
+class ScrBarrack;
+class ScrMercs;
+class ScrHeroPicker;
+class ScrCrafters;
+class ScrAddCrafters;
+class ScrOrderItem;
+class ScrInventory;
+class ScrItemPicker;
+class ScrItemsHelp;
+class ScrBank;
+class ScrAltar;
+class ScrOptions;
 class OstrelBugtracker;
 class GuildScores;
+class ScrRateme;
+class ScrTopAds;
+namespace battle {
+class BattleLogs;
+}
 
 // Addresses of the outside services. Read from "data/services.json" in the resource folder and
 // overridable by the options; an empty address means the service is not reached at all.
@@ -64,6 +82,8 @@ struct ServiceAddresses {
     std::string arenaDatabase;
     std::string guildDatabase;
     std::string storePage;
+    std::string appStorePage;     // the game's page in Apple's app store
+    std::string desktopStorePage; // the desktop store's page of the maker's games
     std::string forumPage;
     std::string chatPage;
     std::string developerMail;
@@ -95,12 +115,14 @@ struct GameOptions {
 
 class Game {
 public:
-    // Throws std::invalid_argument for a target name the game does not know.
+    // Throws std::invalid_argument for a target name the game does not know, and when there is
+    // no documents folder (none given and none in the environment).
     explicit Game(GameOptions options);
     ~Game();
     Game(const Game&) = delete;
     Game& operator=(const Game&) = delete;
 
+    // Empty when neither XDG_DATA_HOME nor HOME is set.
     static std::filesystem::path defaultDocumentsDir();
 
     // ---- Life cycle -------------------------------------------------------------------------
@@ -116,6 +138,8 @@ public:
     void tick();
     // Start, suspend, resume, exit: re-anchors the smooth clock (once the listener is registered).
     void systemEvent(SystemEventType type);
+    // Modules that listen to the system events; they hear every one, from the moment they listen.
+    std::vector<std::function<void(SystemEventType)>> systemEventListeners;
     // Input events queued here reach the game in the next frame's input step.
     InputQueue& input() { return input_; }
     // Listeners for the input events the core does not handle itself (pointer, keys, wheel).
@@ -200,6 +224,11 @@ public:
     std::optional<size_t> getQuestByTag(const std::string& tag) const;
     // The save record of quest i of `quests` (nullptr while it has none).
     json* questSave(size_t i) { return SaveRecord::questSave(login, static_cast<int>(i) + 1); }
+    // The battle logs of this run, never saved (battles/questsModule.h).
+    std::unique_ptr<battle::BattleLogs> battleLogs;
+    // Length in ms of an art set's action (its frame count times its frame time), 0 for a
+    // sequence the art lacks; empty until the art is read.
+    std::function<double(const std::string& artId, const std::string& action)> sequenceLength;
 
     // ---- Display and windows ------------------------------------------------------------------
     Stage& stage() { return *stage_; }
@@ -258,6 +287,21 @@ public:
         *altarmc = nullptr, *guildmc = nullptr, *avatarmc = nullptr, *custommc = nullptr,
         *itempickermc = nullptr;
 
+    // The barrack (its refresh is the heroes' pass), the tavern, hiring with the confirmation
+    // window, and the hero picker (town/scrBarrack.h, town/scrMercs.h, core/mainHire.h,
+    // town/scrHeroPicker.h).
+    std::unique_ptr<ScrBarrack> scrBarrack;
+    std::unique_ptr<ScrMercs> scrMercs;
+    std::unique_ptr<MainHire> hiring;
+    std::unique_ptr<ScrHeroPicker> heroPicker;
+    // The crafting modules: workshop, hiring and goals, orders, inventory, item picker, glossary.
+    std::unique_ptr<ScrCrafters> scrCrafters;
+    std::unique_ptr<ScrAddCrafters> scrAddCrafters;
+    std::unique_ptr<ScrOrderItem> scrOrderItem;
+    std::unique_ptr<ScrInventory> scrInventory;
+    std::unique_ptr<ScrItemPicker> scrItemPicker;
+    std::unique_ptr<ScrItemsHelp> scrItemsHelp;
+
     // Quest rows, in quest order; expedition rows by "outland" + record id (held by the quests
     // window in the game's terms).
     std::vector<std::unique_ptr<QuestBar>> bars;
@@ -267,12 +311,17 @@ public:
     ItemAchievement& itemAchievement() { return *_itemAchievement; }
     std::unique_ptr<ItemAchievement> _itemAchievement;
     std::unique_ptr<OstrelAnalytics> ostrelAnalytics;
+    std::unique_ptr<AdsObj> adsObj;
     std::unique_ptr<MainCloud> mainCloud;
     std::unique_ptr<Tutorials> tutorials;
     // Error reports (online/ostrelBugtracker.h), loaded at start-up step 13.
     std::unique_ptr<OstrelBugtracker> ostrelBugtracker;
     // The guild leaderboard's score uploads and member list (online/guildScores.h).
     std::unique_ptr<GuildScores> guildScores;
+    // The rate-me window (start-up step 19).
+    std::unique_ptr<ScrRateme> scrRateme;
+    // The top ads bar's module (phone builds; the bar itself only with `options_adsbar`).
+    std::unique_ptr<ScrTopAds> scrTopAds;
 
     // ---- Toolkit overlays and services (toolkit/ostrelMsgs, ostrelSounds, ostrelText, ----------
     // ---- ostrelLoading, ostrelHints, modalBox) ---------------------------------------------------
@@ -295,6 +344,10 @@ public:
     std::unique_ptr<ModalBox> modalBox;
     // The shortcut table and the shortcuts window (start-up step 19).
     std::unique_ptr<ScrShortcuts> shortcuts;
+    // The bank overlay, the altar and the options window (start-up step 19).
+    std::unique_ptr<ScrBank> scrBank;
+    std::unique_ptr<ScrAltar> scrAltar;
+    std::unique_ptr<ScrOptions> scrOptions;
 
     // ---- Saving -------------------------------------------------------------------------------
     // Requests a save; the tick writes it at the end of the frame. The source is ignored.
@@ -356,6 +409,7 @@ private:
     void loadLogin();
     void definePricesEffectsBars();
     void loadScreenModules();
+    void wireHeroHooks();
     void registerResizeHandler();
     void setInitialWindowStates();
     void defineTick();

@@ -3,14 +3,33 @@
 // present and do nothing beyond what the steps after them rely on (their windows exist, hidden).
 #include "core/Game.h"
 
+#include "battles/questsModule.h"
+
 #include "core/mainExtra.h"
 #include "online/guildScores.h"
 #include "online/mainCloud.h"
+#include "core/mainHire.h"
 #include "online/ostrelBugtracker.h"
+#include "online/ostrelAchievements.h"
+#include "online/ostrelAds.h"
+#include "online/ostrelAnalytics.h"
+#include "online/scrRateme.h"
+#include "online/scrTopAds.h"
 #include "toolkit/scrShortcuts.h"
+#include "town/scrBarrack.h"
+#include "town/scrHeroPicker.h"
+#include "town/scrMercs.h"
+#include "toolkit/scrOptions.h"
+#include "toolkit/scrTutorial.h"
+#include "town/scrAltar.h"
+#include "town/scrBank.h"
 #include "platform/display/Shapes.h"
 #include "platform/system/System.h"
 #include "platform/time/Easing.h"
+#include "town/scrAddCrafters.h"
+#include "town/scrCrafters.h"
+#include "town/scrInventory.h"
+#include "town/scrOrderItem.h"
 
 namespace kv {
 
@@ -118,9 +137,10 @@ void Game::createToastsAndButtons()
 void Game::createSoundsAndPointer()
 {
     trace("sounds, pointer layer, column manager");
-    audio = Audio::create(files_, options_.headless);
+    audio = Audio::create(files_, options_.headless, [this](const std::string& s) { print(s); });
     ostrelSoundsIns = std::make_unique<OstrelSounds>(*audio, files_, random_,
-                                                     [this](const std::string& s) { print(s); });
+                                                     [this](const std::string& s) { print(s); },
+                                                     [this] { return getSeconds(); });
     // Pointer layer first: it sees every touch before the list scrolling does.
     injectScrGUI = std::make_unique<InjectScrGUI>(*this);
     injectScrGUI->inject(mainGroup.view, buttons);
@@ -170,6 +190,8 @@ void Game::createLoadingHintsAchievementsModal()
     removeHint = [this](const std::string& owner) { ostrelHints->removeHint(owner); };
     columns->redrawHints = [this] { ostrelHints->updateHints(); };
     language->dropHint = [this] { ostrelHints->updateHints(); };
+    // mainAchievements: the achievement service with the catalogue and its rules.
+    _itemAchievement = loadMainAchievements(*this);
     modalBox = std::make_unique<ModalBox>(*this);
 }
 
@@ -183,6 +205,7 @@ void Game::createAnalyticsAndBugtracker()
     trace("analytics, error reporter");
     ostrelBugtracker = std::make_unique<OstrelBugtracker>(*this);
     ostrelBugtracker->load();
+    ostrelAnalytics = makeOstrelAnalytics(*this);
 }
 
 void Game::defineWindowClass()
@@ -231,6 +254,7 @@ void Game::buildCatalogues()
         print("stuff/kavor_vensik_items.json is missing");
     kavor.craftersList = buildCraftersList(itemsData);
     heroes = buildHeroes();
+    loadQuestCatalogue(*this);
 }
 
 void Game::loadLogin()
@@ -260,6 +284,7 @@ void Game::loadScreenModules()
     // 1. Quests and the town's first screens.
     loadModule("scrQuests");
     questsmc->setVisible(false);
+    linkQuestSaves(*this);
     loadModule("scrQuestEnd");
     questend->setVisible(false);
     loadModule("scrOutland");
@@ -270,30 +295,42 @@ void Game::loadScreenModules()
     prestigemc = moduleWnd("prestigemc");
     loadModule("scrItemsHelp");
     helpitems = moduleWnd("helpitems");
+    scrItemsHelp = std::make_unique<ScrItemsHelp>(*this);
     loadModule("scrCrafters");
     addcraftersmc->setVisible(false);
     goalsmc = moduleWnd("goalsmc");
+    scrCrafters = std::make_unique<ScrCrafters>(*this);
+    scrAddCrafters = std::make_unique<ScrAddCrafters>(*this);
     // 2. The top bar's refresh and rebuild.
     loadModule("top bar");
     face.loadTopBar();
     // 3. Barrack, tavern, confirmation and hiring.
     loadModule("scrBarrack");
+    scrBarrack = std::make_unique<ScrBarrack>(*this);
     loadModule("scrMercs");
+    scrMercs = std::make_unique<ScrMercs>(*this);
     confirmationmc->off();
     loadModule("confirmation and hiring");
+    hiring = std::make_unique<MainHire>(*this);
     // 4.
     loadModule("scrDress");
     // 5.
     loadModule("scrCredits");
     loadModule("scrBank");
+    scrBank = std::make_unique<ScrBank>(*this);
     loadModule("scrArena");
     arenamc = moduleWnd("arenamc");
     loadModule("scrSlaves");
     slavesmc = moduleWnd("slavesmc");
     loadModule("scrHeroPicker");
     heropickermc = moduleWnd("heropickermc");
+    heroPicker = std::make_unique<ScrHeroPicker>(*this);
+    wireHeroHooks();
     loadModule("scrAltar");
-    if (build.options_gamealtar_on) altarmc = moduleWnd("altarmc");
+    if (build.options_gamealtar_on) {
+        scrAltar = std::make_unique<ScrAltar>(*this);
+        altarmc = scrAltar->wnd();
+    }
     loadModule("scrGuild");
     guildmc = moduleWnd("guildmc");
     avatarmc = moduleWnd("avatarmc");
@@ -303,11 +340,15 @@ void Game::loadScreenModules()
     shortcuts = std::make_unique<ScrShortcuts>(*this);
     shortcutsmc = shortcuts->wnd();
     loadModule("scrCustom");
-    custommc = moduleWnd("custommc");
+    scrOptions = std::make_unique<ScrOptions>(*this);
+    custommc = scrOptions->wnd();
     loadModule("scrInventory");
+    scrInventory = std::make_unique<ScrInventory>(*this);
     loadModule("scrItemPicker");
     itempickermc = moduleWnd("itempickermc");
+    scrItemPicker = std::make_unique<ScrItemPicker>(*this);
     loadModule("scrOrderItem");
+    scrOrderItem = std::make_unique<ScrOrderItem>(*this);
     // 6. Quality colours and the equip window.
     loadModule("qualityLib");
     qualityLib = QualityLib();
@@ -323,12 +364,54 @@ void Game::loadScreenModules()
     botmc->toFront();
     // 9.
     loadModule("scrTutorial");
+    tutorials = std::make_unique<ScrTutorial>(*this);
+    columns->redrawTutorial = [this] { tutorials->redraw(); };
     // 10. Background.
     loadModule("background");
     face.createBackground();
     // 11.
     loadModule("scrRateme");
-    if (build.options_mobile) loadModule("scrTopAds");
+    scrRateme = std::make_unique<ScrRateme>(*this);
+    if (build.options_mobile) {
+        loadModule("scrTopAds");
+        scrTopAds = std::make_unique<ScrTopAds>(*this);
+    }
+}
+
+// The hero operations that modules outside the town reach through `kavor`, over the barrack's
+// picker and the confirmation window. Records are found again in `rooster` before anything acts.
+void Game::wireHeroHooks()
+{
+    auto liveHero = [this](const json& hero) -> json* {
+        json* rooster = js::list(login, "rooster");
+        if (!rooster) return nullptr;
+        for (auto& h : *rooster)
+            if (&h == &hero) return &h;
+        for (auto& h : *rooster)
+            if (h == hero) return &h;
+        return nullptr;
+    };
+    kavor.openHeroPicker = [this](std::function<void(const json&)> perform, std::vector<std::string> names) {
+        PickerRules rules;
+        for (const auto& n : names) rules.push_back(PickerRule::rule(n));
+        heroPicker->perform = [perform](json& hero) { perform(hero); };
+        heroPicker->on(std::move(rules));
+    };
+    kavor.confirmationRefreshEx = [this, liveHero](const json& hero, const json& price, std::function<void()> onPay) {
+        json* live = liveHero(hero);
+        if (!live) return;
+        MainHire::Options o;
+        if (price.is_array() && !price.empty() && price[0].is_object())
+            o.price = MainHire::Options::Price{js::text(price[0], "attr"), js::num(price[0], "val")};
+        o.callback = [onPay](json&) {
+            if (onPay) onPay();
+        };
+        hiring->refreshEx(*live, std::move(o));
+    };
+    kavor.addExtraConfirmation = [this](const std::string& key) { hiring->addExtraConfirmation(key); };
+    kavor.removeHeroFromRooster = [this, liveHero](const json& hero) {
+        if (json* live = liveHero(hero)) hiring->removeHeroFromRooster(live);
+    };
 }
 
 void Game::registerResizeHandler()
@@ -459,6 +542,8 @@ void Game::load_mainCloudAndAds()
 {
     trace("mainCloud, ostrelAds");
     mainCloud = std::make_unique<CloudSaves>(*this);
+    adsObj = makeOstrelAds(*this);
+    watchAdBoosts(*this);
 }
 
 void Game::soundEffectsOff()

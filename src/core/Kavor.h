@@ -47,10 +47,33 @@ public:
     // Asks the web server for the date, at most once per 100 wall-clock seconds.
     void refreshServerTime();
 
+    // The arena's ticket cap; the bank refills the tickets to it.
+    double arena_tickets_max = 5;
+
     // Attached by later modules; empty until then.
     std::function<void()> calcPets;                            // crafter bonuses from pets
+    std::function<double(const std::string&)> getPetLvl;       // a pet kind's level, 0 to 5
+    // The pet catalogue: pet id -> {group, prms: five bonus strings}; filled by the pets module.
+    json petsData = json::object();
     std::function<void()> updateNotifications;                 // shop badge to the front
     std::function<void(const std::string&)> reportBug;         // error report, fire and forget
+    std::function<bool(const std::string&)> bankmcOn;          // the bank opened on a material's tab
+    std::function<const json*(const std::string&)> getPetData; // a pet's catalogue record (petsData)
+    // The hero picker `heropickermc`: opened with picker rules ("not_in_quest"); a tap on a hero
+    // calls perform with that hero and closes it.
+    std::function<void(std::function<void(const json& hero)> perform, std::vector<std::string> rules)>
+        openHeroPicker;
+    // The confirmation window `confirmationmc` filled in its pay kind (`refreshEx`): the hero,
+    // the price list and the action on payment; then `addExtraConfirmation` of a text key.
+    std::function<void(const json& hero, const json& price, std::function<void()> onPay)> confirmationRefreshEx;
+    std::function<void(const std::string& key)> addExtraConfirmation;
+    // `removeHeroFromRooster` of `mainGroup`.
+    std::function<void(const json& hero)> removeHeroFromRooster;
+    // `showRateMeWndEx` of `mainGroup`: the rating box.
+    std::function<void()> showRateMeWndEx;
+    // The quests window drops its two unlock-task rows (`temp1`, `temp2`) so that its next build
+    // makes them in the current language.
+    std::function<void()> dropQuestTempRows;
     // Database clients shared by the online modules (online/Firebase.h); the first module that
     // needs one makes it, the others reuse it.
     std::shared_ptr<Firebase> arenadb;  // arena and slave market

@@ -4,6 +4,7 @@
 #include "core/Neighbours.h"
 #include "platform/display/DisplayObject.h"
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -33,6 +34,16 @@ public:
     std::unique_ptr<ArenaBar> arenaBar;
     // The black cover in front of everything while the game starts.
     std::shared_ptr<DisplayObject> startCover;
+    // Money one diamond buys (set by the bank) and the hiring module's operations; the
+    // operations are empty until that module loads.
+    double goldPerDiamond = 50;
+    std::function<void(double price, std::function<void()> then)> showOverpay;
+    std::function<void(const std::string& mat, double amount)> needMoreMats;
+    std::function<void(const json* hero)> removeHeroFromRooster;
+    // The rating prompt behind its gate (record: the quest shown, with its `lvl`; null json for
+    // none), and the rating window at once. Attached by the rate-me module; empty until then.
+    std::function<void(const json& record)> showRateMeWnd;
+    std::function<void()> showRateMeWndEx;
 };
 
 } // namespace kv

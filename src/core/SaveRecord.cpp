@@ -5,48 +5,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <ctime>
 
 namespace kv {
-
-std::string asideName(const Files& files, const std::string& name, double wallSeconds)
-{
-    std::time_t t = static_cast<std::time_t>(std::isfinite(wallSeconds) ? wallSeconds : 0);
-    std::tm tm{};
-    gmtime_r(&t, &tm);
-    char stamp[32];
-    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &tm);
-    std::string base = name + ".broken-" + stamp;
-    std::string out = base;
-    for (int i = 2; files.docExists(out); ++i) out = base + "-" + std::to_string(i);
-    return out;
-}
-
-std::optional<json> readObjectDoc(Game& game, const std::string& name, BrokenFile& broken, bool& found)
-{
-    broken = BrokenFile{name, std::nullopt, ""};
-    found = false;
-    auto text = loadFile(game.files(), name);
-    if (!text) return std::nullopt;
-    found = true;
-    auto parsed = js::parse(*text);
-    if (parsed && parsed->is_object()) return parsed;
-    game.print(name + " does not decode; keeping it aside");
-    broken.pending = *text;
-    broken.keep(game.files(), game.getSeconds());
-    return std::nullopt;
-}
-
-bool BrokenFile::keep(const Files& files, double wallSeconds)
-{
-    if (!pending) return true;
-    std::string to = asideName(files, name, wallSeconds);
-    // Owner-only: the settings file may carry the cloud-save PIN.
-    if (!files.writeDoc(to, *pending, 0600)) return false;
-    keptAs = to;
-    pending.reset();
-    return true;
-}
 
 json SaveRecord::newRecord()
 {
@@ -88,10 +48,10 @@ std::optional<double> versionNumber(const json& login)
 
 // A list field that is missing becomes an empty list. Older writers stored an empty list as {} and
 // a list with holes as an object keyed "1", "2"...; both come back as the list they meant.
-void ensureList(Game& g, json& login, const char* key)
+bool ensureList(Game& g, json& login, const char* key)
 {
     json* v = js::get(login, key);
-    if (v && v->is_array()) return;
+    if (v && v->is_array()) return false;
     json list = json::array();
     if (v && v->is_object()) {
         std::vector<std::pair<long, json*>> byPos;
@@ -107,11 +67,23 @@ void ensureList(Game& g, json& login, const char* key)
                       [](const auto& a, const auto& b) { return a.first < b.first; });
             for (auto& e : byPos) list.push_back(std::move(*e.second));
             login[key] = std::move(list);
-            return;
+            return false;
         }
     }
-    if (v && !v->is_null()) g.print(std::string("save: ") + key + " is not a list, starting it empty");
+    bool dropped = v && !v->is_null();
+    if (dropped) g.print(std::string("save: ") + key + " is not a list, starting it empty");
     login[key] = std::move(list);
+    return dropped;
+}
+
+// `unlocks` of any other kind than a map starts empty; true when that drops a value.
+bool ensureUnlocks(Game& g, json& login)
+{
+    if (js::object(login, "unlocks")) return false;
+    bool dropped = present(login, "unlocks");
+    if (dropped) g.print("save: unlocks is not a map, starting it empty");
+    login["unlocks"] = json::object();
+    return dropped;
 }
 
 } // namespace
@@ -119,11 +91,13 @@ void ensureList(Game& g, json& login, const char* key)
 bool SaveRecord::load()
 {
     json login = newRecord();
-    if (auto parsed = readObjectDoc(game_, fileName, broken_, found_)) login = std::move(*parsed);
+    std::string text;
+    if (auto parsed = readObjectDoc(game_, fileName, broken_, found_, &text)) login = std::move(*parsed);
     game_.login = std::move(login);
+    bool dropped = false;
     if (found_) {
         json& l = game_.login;
-        if (!js::object(l, "unlocks")) l["unlocks"] = json::object();
+        dropped |= ensureUnlocks(game_, l);
         if (!present(l, "version")) {
             l.erase("gui_scale");
             l.erase("gui_itemheight");
@@ -131,16 +105,20 @@ bool SaveRecord::load()
         if (auto v = versionNumber(l); v && *v < 0.876) l["noads"] = true;
         ostrel::addVal(l, "loadcounter", 1);
     }
-    applyStartRules();
+    dropped |= applyStartRules();
+    // What the start rules dropped is still in the file: a copy goes aside before a save replaces it.
+    if (dropped && !text.empty()) broken_.keepAside(text, game_.files(), game_.getSeconds());
+    noticeDocProblem(game_, broken_, "save_refused",
+                     dropped ? "save_partly_read" : "save_unreadable");
     return found_;
 }
 
-void SaveRecord::applyStartRules()
+bool SaveRecord::applyStartRules()
 {
     json& l = game_.login;
-    if (!js::object(l, "unlocks")) l["unlocks"] = json::object();
-    ensureList(game_, l, "items");
-    ensureList(game_, l, "rooster");
+    bool dropped = ensureUnlocks(game_, l);
+    dropped |= ensureList(game_, l, "items");
+    dropped |= ensureList(game_, l, "rooster");
 
     json& unlocks = l["unlocks"];
     for (const char* k : {"quests_Quest 1", "crafter_druid", "barrack", "dress", "tavern", "quests",
@@ -163,11 +141,17 @@ void SaveRecord::applyStartRules()
     hireable("default", 1);
     hireable("dwarfs", 0);
     hireable("empire", 1);
-    if (!present(l, "bg_id")) l["bg_id"] = 1;
-    if (!present(l, "face_id")) l["face_id"] = 6;
+    // The picture numbers name files: anything but a whole number in range takes the default.
+    auto pictureId = [&](const char* key, double def) {
+        auto n = js::optNum(l, key);
+        if (!n || *n != std::floor(*n) || *n < 1 || *n > 999) l[key] = def;
+        else l[key] = *n;
+    };
+    pictureId("bg_id", 1);
+    pictureId("face_id", 6);
     if (!present(l, "scrf_id")) l["scrf_id"] = "sheep";
 
-    ensureList(game_, l, "crafters");
+    dropped |= ensureList(game_, l, "crafters");
     // Only a castle still at level 1 (or none yet) gets the starting pair; a level of any other
     // kind is a castle past its start.
     const bool firstCastle = !present(l, "castle_lvl") || js::optNum(l, "castle_lvl") == 1.0;
@@ -194,6 +178,7 @@ void SaveRecord::applyStartRules()
     l["unholy"] = true;
     l["empire"] = true;
     requested_ = false;
+    return dropped;
 }
 
 void SaveRecord::_saveGame()
@@ -201,8 +186,12 @@ void SaveRecord::_saveGame()
     if (!requested_) return;
     double now = game_.getTimer();
     if (lastFailTimer_ && now - *lastFailTimer_ < 1000) return;
-    if (!broken_.keep(game_.files(), game_.getSeconds())) {
-        game_.print(std::string("cannot keep the unreadable ") + fileName + " aside; not saving yet");
+    if (broken_.refused) {
+        // Not ours to replace this run: the next start reads it again.
+        requested_ = false;
+        return;
+    }
+    if (!broken_.mayWrite(game_.files(), game_.getSeconds(), [&](const std::string& s) { game_.print(s); })) {
         lastFailTimer_ = now;
         return;
     }

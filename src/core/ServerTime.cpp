@@ -4,6 +4,7 @@
 #include "core/mainExtra.h"
 
 #include <cmath>
+#include <ctime>
 
 namespace kv {
 
@@ -40,13 +41,26 @@ std::string ServerTime::requestUrl(double seconds) const
     return base + "ztime2.php?" + js::numberText(seconds);
 }
 
+std::string ServerTime::localDate(double seconds)
+{
+    std::time_t t = static_cast<std::time_t>(seconds);
+    std::tm tm{};
+    localtime_r(&t, &tm);
+    return std::to_string(tm.tm_year + 1900) + "-" + std::to_string(tm.tm_yday + 1);
+}
+
 void ServerTime::refresh()
 {
-    if (game_.addresses().webServer.empty()) return;
+    // Without a web server the day is the player's own calendar day, so the once-a-day features
+    // work offline.
+    if (game_.addresses().webServer.empty()) {
+        game_.login["ordinalDate"] = localDate(game_.getSeconds());
+        return;
+    }
     double now = game_.getSeconds();
     auto stamp = js::optNum(game_.login, "ordinalDateSeconds");
     if (stamp && now - *stamp <= 100) return;
-    storeNum(game_.login["ordinalDateSeconds"], now);
+    storeNum(game_.login, "ordinalDateSeconds", now);
     HttpRequest req;
     req.url = requestUrl(now);
     req.failOnHttpError = true;

@@ -13,8 +13,10 @@ public:
     explicit ServerTime(Game& game) : game_(game) {}
 
     // Sends the request unless one went out less than 100 s ago (by `ordinalDateSeconds` of
-    // `login`) or no web server address is set.
+    // `login`). With no web server address set, takes the local calendar day at once.
     void refresh();
+    // The local calendar day of a wall-clock second in the stored form ("2024-37").
+    static std::string localDate(double seconds);
     // "2024x37" -> "2024-37". Only two whole numbers with a day of 1 to 366 count.
     static std::optional<std::string> parseAnswer(const std::string& body);
     // The address asked: the web server address, "ztime2.php?" and the wall-clock seconds.

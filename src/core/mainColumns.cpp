@@ -99,6 +99,15 @@ void MainColumns::resizeHandler()
         L.scale = 1;
         L.wndItemH = 110;
     }
+    // A stored window count never makes columns narrower than 240 x scale.
+    if (gui_windows && !L.scrOneMode && !(W / 4 == H / 3)) {
+        const int most = std::max(1, static_cast<int>(std::floor(W / (240 * L.scale))));
+        if (L.windows > most) {
+            L.windows = most;
+            L.wndX = std::floor(W / L.windows);
+            L.wndW = L.wndX - 20;
+        }
+    }
     if (build.options_desctop && !L.scrOneMode && !gui_windows) {
         // As many windows as whole columns fit, so the oldest closes before one is placed off screen.
         L.windows = std::max(1, static_cast<int>(std::floor(W / std::max(1.0, L.wndX))));
@@ -112,7 +121,8 @@ void MainColumns::resizeHandler()
     double inset = g.stage().safeArea().top;
     if (inset > 0) kavor.topOffset = std::ceil(inset / L.scale / 6) * 4;
 
-    L.wndTitleY = 70 * L.scale + kavor.topOffset * L.scale;
+    if (layoutTopAds) layoutTopAds(L.scrOneMode);
+    L.wndTitleY = 70 * L.scale + kavor.topOffset * L.scale + g.rows.topAdsOffset;
     L.wndTitleD = 18 * L.scale;
     L.barX = 0;
     L.barY = -L.wndItemH / 2 + 18 * L.scale;
@@ -135,7 +145,10 @@ void MainColumns::resizeHandler()
                 if (w->refresh) w->refresh();
             } else {
                 w->off();
+                w->markStale();
             }
+        } else {
+            w->markStale();
         }
         if (clearWndNotification) clearWndNotification(*w);
         w->resizeMask();
@@ -341,19 +354,25 @@ void MainColumns::setCloseMe(const std::shared_ptr<DisplayObject>& overlay, std:
     if (overlay && closeMe) closeMes_.emplace_back(overlay, std::move(closeMe));
 }
 
+bool MainColumns::closeOverlay()
+{
+    auto overlay = game_.mainGroup.wnd.lock();
+    if (!overlay) return false;
+    for (auto& [weak, closeMe] : closeMes_) {
+        if (weak.lock() == overlay) {
+            auto fn = closeMe;
+            fn();
+            return true;
+        }
+    }
+    return false;
+}
+
 void MainColumns::closeOneWnd(double x, double y)
 {
     Game& g = game_;
     if (g.kavor.updateNotifications) g.kavor.updateNotifications();
-    if (auto overlay = g.mainGroup.wnd.lock()) {
-        for (auto& [weak, closeMe] : closeMes_) {
-            if (weak.lock() == overlay) {
-                auto fn = closeMe;
-                fn();
-                return;
-            }
-        }
-    }
+    if (closeOverlay()) return;
     if (bankShown()) {
         hideBank();
         return;

@@ -70,6 +70,8 @@ public:
     // The modal overlay's close operation: closeOneWnd runs it while `wnd` of `mainGroup` names
     // that overlay. The modal box registers it when it opens.
     void setCloseMe(const std::shared_ptr<DisplayObject>& overlay, std::function<void()> closeMe);
+    // Runs the close operation of the overlay `wnd` names, when it has one; true when it ran.
+    bool closeOverlay();
 
     // ---- Listeners ----------------------------------------------------------------------------------
     // The touch listener of the background (after the pointer layer): list scrolling and the
@@ -82,6 +84,8 @@ public:
 
     // ---- Outside operations, run when their modules have set them --------------------------------
     std::function<void()> resizeBotMenu;      // the bottom menu's own layout (after scaleS is set)
+    // The top ads bar's part (one-window mode or not); it sets `topAdsOffset` of the rows.
+    std::function<void(bool oneWindow)> layoutTopAds;
     std::function<void()> rebuildBank;        // the bank overlay, rebuilt while shown
     std::function<void()> redrawTutorial;     // the tutorial box
     std::function<void()> redrawHints;        // the hint bar

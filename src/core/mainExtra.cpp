@@ -15,6 +15,31 @@ std::optional<std::string> loadFile(const Files& files, const std::string& name,
     return text;
 }
 
+std::string consoleSafe(std::string_view line)
+{
+    static const char* hex = "0123456789abcdef";
+    std::string out;
+    out.reserve(line.size());
+    auto esc = [&](unsigned char c) {
+        out += "\\x";
+        out += hex[c >> 4];
+        out += hex[c & 15];
+    };
+    for (size_t i = 0; i < line.size(); ++i) {
+        auto c = static_cast<unsigned char>(line[i]);
+        if ((c < 0x20 && c != '\t') || c == 0x7f) {
+            esc(c);
+        } else if (c == 0xc2 && i + 1 < line.size() && static_cast<unsigned char>(line[i + 1]) >= 0x80 &&
+                   static_cast<unsigned char>(line[i + 1]) <= 0x9f) {
+            esc(c);
+            esc(static_cast<unsigned char>(line[++i]));
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+    return out;
+}
+
 bool saveFile(const Files& files, const std::string& name, const std::string& text,
               const std::string& source, const std::function<void(const std::string&)>& print,
               unsigned mode)
@@ -222,12 +247,20 @@ std::vector<json*> resortEx(json& map, const std::string& attr, bool all)
     return out;
 }
 
-void storeNum(json& slot, double v)
+bool storeNum(json& slot, double v)
 {
-    if (std::isfinite(v) && v == std::floor(v) && std::fabs(v) < 9007199254740992.0)
+    if (!std::isfinite(v)) return false;
+    if (v == std::floor(v) && std::fabs(v) < 9007199254740992.0)
         slot = static_cast<long long>(v);
     else
         slot = v;
+    return true;
+}
+
+bool storeNum(json& rec, const std::string& key, double v)
+{
+    if (!std::isfinite(v) || !rec.is_object()) return false;
+    return storeNum(rec[key], v);
 }
 
 namespace ostrel {
@@ -235,9 +268,8 @@ namespace ostrel {
 void addVal(json& rec, const std::string& key, double n)
 {
     if (!rec.is_object()) return;
-    json& slot = rec[key];
-    auto cur = js::asNum(slot);
-    storeNum(slot, cur ? *cur + n : n);
+    auto cur = js::optNum(rec, key);
+    storeNum(rec, key, cur ? *cur + n : n);
 }
 
 std::string getPrettyNumber(double n)

@@ -16,6 +16,11 @@ namespace kv {
 
 class Text;
 
+// A line as it may reach a terminal: control characters (C0 but the tab, DEL, and C1 in UTF-8)
+// shown as \xNN, so that a name or id from a save cannot move the cursor, retitle the window or
+// forge a second line.
+std::string consoleSafe(std::string_view line);
+
 // Where loadFile reads from.
 enum class Folder { Documents, Resources };
 
@@ -98,8 +103,12 @@ bool match(const json& t, const json& v);
 // largest first; with all, the records without it follow.
 std::vector<json*> resortEx(json& map, const std::string& attr, bool all = false);
 
-// Writes a number into a JSON slot, as a whole number when it is one (saves stay tidy).
-void storeNum(json& slot, double v);
+// Writes a number into a JSON slot, as a whole number when it is one (saves stay tidy). A value
+// that is not finite is refused (it would be written as null) and the slot keeps what it held;
+// false then.
+bool storeNum(json& slot, double v);
+// The same for a record's field, which is not made at all for a value refused.
+bool storeNum(json& rec, const std::string& key, double v);
 
 // Display and record helpers that hang off `ostrel`.
 namespace ostrel {

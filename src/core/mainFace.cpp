@@ -99,8 +99,8 @@ void MainFace::buildTopBar()
         }
         b.text = g.makeText(label, 20 * s);
         b.text->anchorX = 1;
-        // 3 x scale inside the frame's border, so the text never runs onto it.
-        b.text->x = w / 2 - b.frame->bw - 3 * s;
+        // Mirrors the icon: 3 x scale in from the box's right edge.
+        b.text->x = w / 2 - 3 * s;
         b.view->insert(b.text);
         g.ostrel.addOutline(b.text);
         if (id == "money") {
@@ -272,17 +272,11 @@ void MainFace::relight(BotItem& item)
 void MainFace::press(BotItem& item)
 {
     Game& g = game_;
+    // An open modal box closes first, for a locked building too: its info box must not stack.
+    if (g.columns) g.columns->closeOverlay();
     if (!unlocked(item.tag)) {
         if (showLockedInfo) showLockedInfo(item.tag);
         return;
-    }
-    // An open modal box closes first.
-    if (auto overlay = g.mainGroup.wnd.lock(); overlay && g.modalBox) {
-        for (auto& box : g.modalBox->openBoxes())
-            if (box->view == overlay) {
-                box->closeMe();
-                break;
-            }
     }
     closeHangs();
     if (item.wnd) item.wnd->switch_();

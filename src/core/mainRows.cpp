@@ -374,9 +374,11 @@ std::string MainRows::statHint(const json& record, const std::string& key) const
         return game_.get_txt("stun_v") + ":" + js::numberText(statValue(record, key)) + " " + game_.get_txt("seconds");
     std::string hint = game_.get_txt(key);
     double v = js::num(record, key);
-    if (key == "armor" || key == "resist")
-        return hint + ", " + game_.get_txt("reduction") + ": " + js::numberText(reductionPercent(v)) + "%";
-    if (key == "dodge") return hint + " (" + js::numberText(reductionPercent(v)) + "%)";
+    // At -100 or below the share has no meaning (it would divide by zero or less): none is shown.
+    const bool share = 100 + v > 0;
+    if (share && (key == "armor" || key == "resist"))
+        hint += ", " + game_.get_txt("reduction") + ": " + js::numberText(reductionPercent(v)) + "%";
+    if (share && key == "dodge") hint += " (" + js::numberText(reductionPercent(v)) + "%)";
     if (auto extra = game_.get_txt_force(key + "_hint")) hint += " (" + *extra + ")";
     return hint;
 }

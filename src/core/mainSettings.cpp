@@ -13,6 +13,7 @@ void mainSettings::load()
     s["scrollbarW"] = 0;
     bool found = false;
     if (auto parsed = readObjectDoc(game_, fileName, broken_, found)) s = std::move(*parsed);
+    noticeDocProblem(game_, broken_, "settings_refused", "settings_unreadable");
     if (!js::has(s, "scrollbarW")) s["scrollbarW"] = 0;
     if (!js::has(s, "gui_sbtns")) s["gui_sbtns"] = "fat/";
     if (!js::has(s, "gui_sbtnstw")) s["gui_sbtnstw"] = 48;
@@ -22,13 +23,16 @@ void mainSettings::load()
 
 bool mainSettings::save()
 {
-    bool ok = broken_.keep(game_.files(), game_.getSeconds());
+    auto print = [&](const std::string& s) { game_.print(s); };
+    if (broken_.refused) {
+        // Not ours to replace this run; nothing stays pending.
+        pending_ = false;
+        return false;
+    }
+    bool ok = broken_.mayWrite(game_.files(), game_.getSeconds(), print);
     if (ok) {
-        std::string text = game_.kavor.settings.dump(-1, ' ', false, json::error_handler_t::replace);
-        ok = saveFile(game_.files(), fileName, text, "settingsSave",
-                      [&](const std::string& s) { game_.print(s); }, 0600);
-    } else {
-        game_.print(std::string("cannot keep the unreadable ") + fileName + " aside; not saving yet");
+        std::string text = js::dump(game_.kavor.settings);
+        ok = saveFile(game_.files(), fileName, text, "settingsSave", print, 0600);
     }
     pending_ = !ok;
     if (ok) lastFailTimer_.reset();

@@ -22,13 +22,13 @@ public:
     // Called by the tick: a pending write is tried again, at most once a second.
     void retryPending();
     bool pending() const { return pending_; }
-    const BrokenFile& broken() const { return broken_; }
+    const DocGuard& broken() const { return broken_; }
 
 private:
     Game& game_;
     bool pending_ = false;
     std::optional<double> lastFailTimer_;
-    BrokenFile broken_;
+    DocGuard broken_;
 };
 
 } // namespace kv

@@ -179,7 +179,7 @@ void GuildScores::refresh()
 {
     lastRecord_ = scoreRecord(rank_);
     submit(lastRecord_);
-    if (game_._itemAchievement) game_._itemAchievement->submitScoresExt(js::num(lastRecord_, "scores"));
+    if (game_._itemAchievement) game_._itemAchievement->submitScoresExt("Scores", js::num(lastRecord_, "scores"));
     ++generation_;
     received_.clear();
     members_.clear();

@@ -4,6 +4,7 @@
 // confirms, makes it the running save (written to "save3.json" and loaded as at start).
 #include "core/Neighbours.h"
 #include "platform/io/Json.h"
+#include "toolkit/scrOptionsCloud.h"
 
 #include <memory>
 #include <optional>
@@ -23,9 +24,9 @@ public:
     void saveCloud() override;
     void loadCloud() override;
 
-    // What the options' cloud panel fills in while nothing has been entered; refused here too.
-    static constexpr const char* defaultName = "(John Doe)";
-    static constexpr const char* defaultPin = "0000";
+    // What the options' cloud panel shows while nothing has been entered; refused here too.
+    static constexpr const char* defaultName = cloud::defaultName;
+    static constexpr const char* defaultPin = cloud::defaultPin;
     // A name or PIN that can travel in the raw form body: not empty, and no "&", "=", "+", "%"
     // or control characters (they would change where the fields begin and end).
     static bool fitsForm(const std::string& value);

@@ -27,8 +27,8 @@ Disabled::Rule defaultDisabledRule(Game& game)
             if (std::abs(c.x - x) < g->layout.botW / 2 && std::abs(c.y - y) < g->layout.botH / 2)
                 return true;
         }
-        // A modal overlay is open.
-        return !g->mainGroup.wnd.expired();
+        // A modal overlay is open (or a box still shows after another overlay closed).
+        return !g->mainGroup.wnd.expired() || (g->modalBox && g->modalBox->topBox());
     };
 }
 
@@ -85,6 +85,8 @@ bool InjectScrGUI::inert(const Btn& b, double x, double y) const
     const DisplayObject* top = o.get();
     for (auto p = top->parent(); p; p = p->parent()) top = p.get();
     if (top != game_.stage().root().get()) return true;
+    // A box under another overlay keeps its buttons to itself until it is in front again.
+    if (game_.modalBox && game_.modalBox->buried(*o)) return true;
     return b.disabled(x, y);
 }
 
@@ -196,8 +198,16 @@ void InjectScrGUI::touch(const TouchEvent& e)
         if (!touchLive_) return;
         prevX_ = lastX_ = e.x;
         prevY_ = lastY_ = e.y;
-        // A cancelled touch (the system took it) acts on nothing.
-        if (e.phase == TouchPhase::ended) {
+        // A cancelled touch (the system took it) acts on nothing, and what it lit goes dark.
+        if (e.phase == TouchPhase::cancelled) {
+            for (size_t i = 0; i < buttons_->size(); ++i) {
+                BtnPtr b = (*buttons_)[i];
+                if (!b || !b->_selected) continue;
+                b->_selected = false;
+                if (b->onOut) b->onOut();
+            }
+            if (game_.removeHint) game_.removeHint("map");
+        } else {
             BtnPtr target = hover(e.x, e.y);
             if (target && !game_.mainGroup.scrolling && target->act) {
                 target->act();

@@ -24,7 +24,12 @@ void SquareBox::closeMe()
 {
     if (isOpen()) view->removeSelf();
     if (!game_) return;
-    if (auto w = game_->mainGroup.wnd.lock(); w && w == view) game_->mainGroup.wnd.reset();
+    if (auto w = game_->mainGroup.wnd.lock(); w && w == view) {
+        game_->mainGroup.wnd.reset();
+        // A box still showing below keeps the rest of the screen inert.
+        if (game_->modalBox)
+            if (auto below = game_->modalBox->topBox()) game_->mainGroup.wnd = below->view;
+    }
 }
 
 bool SquareBox::onBox(double x, double y) const
@@ -50,6 +55,20 @@ std::vector<std::shared_ptr<SquareBox>> ModalBox::openBoxes() const
     for (const auto& b : boxes_)
         if (b->isOpen()) out.push_back(b);
     return out;
+}
+
+bool ModalBox::buried(const DisplayObject& obj) const
+{
+    if (boxes_.empty()) return false;
+    std::shared_ptr<DisplayObject> front = game_.mainGroup.wnd.lock();
+    if (!front)
+        if (auto top = topBox()) front = top->view;
+    for (const auto& b : boxes_) {
+        if (!b->isOpen() || b->view == front) continue;
+        for (const DisplayObject* d = &obj; d; d = d->parent().get())
+            if (d == b->view.get()) return true;
+    }
+    return false;
 }
 
 std::shared_ptr<SquareBox> ModalBox::topBox() const

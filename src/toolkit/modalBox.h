@@ -49,8 +49,9 @@ public:
     // Cancel (only with an option record) and the confirm or OK button.
     std::shared_ptr<Btn> cancelBtn, okBtn;
 
-    // Removes the box when it is still shown; clears `wnd` of `mainGroup` only while it still
-    // names this box (a confirm action may have opened another overlay meanwhile).
+    // Removes the box when it is still shown. While `wnd` of `mainGroup` names this box it passes
+    // to the box below, if one still shows, else it is cleared; `wnd` naming another overlay (a
+    // confirm action may have opened one meanwhile) stays.
     void closeMe();
     bool isOpen() const;
     bool armed() const { return armed_; }
@@ -74,8 +75,12 @@ public:
                                              std::optional<SquareWndOptions> callbackObj = std::nullopt,
                                              std::function<void()> actOk = nullptr);
 
-    // The open boxes, oldest first.
+    // The open boxes, oldest first; the one in front (null when none is open).
     std::vector<std::shared_ptr<SquareBox>> openBoxes() const;
+    std::shared_ptr<SquareBox> topBox() const;
+    // True when obj lies in an open box that another overlay stands in front of: only the
+    // front one answers.
+    bool buried(const DisplayObject& obj) const;
 
     // Button size (times `scale`) and how far a long label may widen it.
     static constexpr double kBtnW = 114, kBtnH = 30, kBtnMaxFactor = 2.4;
@@ -86,7 +91,6 @@ private:
     std::shared_ptr<Btn> priceButton(SquareBox& box, double x, double y, const std::string& kind,
                                      const std::string& currency, double amount);
     void onInput(const InputEvent& e);
-    std::shared_ptr<SquareBox> topBox() const;
 
     Game& game_;
     std::vector<std::shared_ptr<SquareBox>> boxes_;

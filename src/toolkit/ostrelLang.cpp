@@ -185,15 +185,21 @@ void Language::setLanguage(const std::string& id)
 
 void Language::loadSettings(const std::string& def)
 {
-    if (auto text = loadFile(game_.files(), "lang.settings")) {
+    auto print = [this](const std::string& s) { game_.print(s); };
+    if (auto text = readGuardedText(game_.files(), "lang.settings", guard_, print)) {
         auto j = js::parse(*text);
         std::optional<std::string> id = j && j->is_object() ? js::optText(*j, "current_id") : std::nullopt;
         if (id && (find(*id) || *id == "zh")) {
             setLanguage(*id);
             return;
         }
-        // Not a record of a registered language: as if there were no stored choice.
-        game_.print("lang.settings names no registered language; ignored");
+        if (!j || !j->is_object()) {
+            game_.print("lang.settings does not decode; keeping it aside");
+            guard_.keepAside(*text, game_.files(), game_.getSeconds());
+        } else {
+            // Not a record of a registered language: as if there were no stored choice.
+            game_.print("lang.settings names no registered language; ignored");
+        }
     }
     if (find(def) && lang_names.count(def)) setLanguage(def);
     else setLanguage("en");
@@ -203,6 +209,8 @@ void Language::saveSettings()
 {
     if (!current_id) return;
     json rec = {{"current_id", *current_id}};
+    if (!guard_.mayWrite(game_.files(), game_.getSeconds(), [this](const std::string& s) { game_.print(s); }))
+        return;
     saveFile(game_.files(), "lang.settings", js::dump(rec), "language",
              [this](const std::string& s) { game_.print(s); });
 }

@@ -6,6 +6,7 @@
 // Texts: "data/lang_<id>.xml" (resource folder), one root element whose attributes are the texts;
 // then up to five supplements "data/lang_<id>1.tsv" .. "5.tsv", lines of key <tab> text, that only
 // fill keys the language does not have yet.
+#include "core/DocGuard.h"
 #include "platform/display/DisplayObject.h"
 
 #include <functional>
@@ -76,8 +77,11 @@ public:
     void setLanguage(const std::string& id);
     // The stored choice of "lang.settings"; when there is none that names a registered language,
     // def when it is registered and named, else English.
+    // A file that does not decode is kept aside before it is rewritten; one that cannot be read
+    // is not rewritten in this run.
     void loadSettings(const std::string& def);
     void saveSettings();
+    const DocGuard& settingsGuard() const { return guard_; }
     // Sets the current language's text of key only when it has none (no language yet: nothing).
     void addCurWord(const std::string& key, const std::string& text);
     const std::vector<lang_obj>& getList() const { return langs_list; }
@@ -95,6 +99,7 @@ private:
     TextTable readXml(const std::string& id) const;
 
     Game& game_;
+    DocGuard guard_;
     std::weak_ptr<Group> list_;
     std::function<void()> listAct_;
 };

@@ -7,11 +7,9 @@
 
 namespace kv {
 
-OstrelLoading::OstrelLoading(Game& game) : game_(game)
-{
-    // Asleep until an error notice shows: then any key, or a touch ending on the box, closes it.
-    game_.inputListeners.push_back([this](const InputEvent& e) { onInput(e); });
-}
+// The game's input step hands this box its events while it covers the screen (coversInput);
+// they do nothing until an error notice shows: then any key, or a touch ending on the box, closes it.
+OstrelLoading::OstrelLoading(Game& game) : game_(game) {}
 
 void OstrelLoading::show_loading(double ttl, double appeartime)
 {
@@ -65,7 +63,10 @@ void OstrelLoading::timedOut(const std::shared_ptr<Box>& box)
 
 void OstrelLoading::onInput(const InputEvent& e)
 {
-    if (!box_ || !box_->notice || box_->closing) return;
+    if (!box_) return;
+    // Anything pressed or dragged beneath when the box came up lets go.
+    if (game_.injectScrGUI && game_.injectScrGUI->touchLive()) game_.injectScrGUI->stopDraging();
+    if (!box_->notice || box_->closing) return;
     if (const auto* k = std::get_if<KeyEvent>(&e)) {
         if (k->phase == KeyPhase::down) hide_loading();
         return;

@@ -49,9 +49,13 @@ public:
 
     static constexpr double kHideTime = 300;
 
+    // While a box exists (fading in, up, showing its notice or fading out) it covers the whole
+    // screen: the game hands it every touch, mouse and key event and nothing beneath sees them.
+    bool coversInput() const { return static_cast<bool>(box_); }
+    void onInput(const InputEvent& e);
+
 private:
     void timedOut(const std::shared_ptr<Box>& box);
-    void onInput(const InputEvent& e);
 
     Game& game_;
     std::shared_ptr<Box> box_;

@@ -12,18 +12,24 @@
 namespace kv {
 
 OstrelSounds::OstrelSounds(Audio& audio, const Files& files, Random& random,
-                           std::function<void(const std::string&)> print)
-    : audio_(audio), files_(files), random_(random), print_(std::move(print))
+                           std::function<void(const std::string&)> print,
+                           std::function<double()> wallSeconds)
+    : audio_(audio), files_(files), random_(random), print_(std::move(print)),
+      wallSeconds_(std::move(wallSeconds))
 {
     loadSettings();
 }
 
 void OstrelSounds::loadSettings()
 {
-    auto text = loadFile(files_, settingsFile);
+    auto text = readGuardedText(files_, settingsFile, guard_, print_);
     if (!text) return;
     auto rec = js::parse(*text);
-    if (!rec || !rec->is_object()) return;
+    if (!rec || !rec->is_object()) {
+        if (print_) print_(std::string(settingsFile) + " does not decode; keeping it aside");
+        guard_.keepAside(*text, files_, wallSeconds_ ? wallSeconds_() : 0);
+        return;
+    }
     // A switch that is missing (or not a flag) counts as off.
     sounds_ = js::flag(*rec, "_sounds_on");
     musics_ = js::flag(*rec, "_musics_on");
@@ -37,7 +43,8 @@ void OstrelSounds::saveSettings()
     rec["_sounds_on"] = sounds_;
     rec["_musics_on"] = musics_;
     rec["_voice_on"] = voice_;
-    storeNum(rec["_volume"], audio_.volume());
+    storeNum(rec, "_volume", audio_.volume());
+    if (!guard_.mayWrite(files_, wallSeconds_ ? wallSeconds_() : 0, print_)) return;
     saveFile(files_, settingsFile, js::dump(rec), "sounds", print_);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // The sound manager `ostrelSoundsIns`: loads sound effects, groups them into packs of which one
 // member plays at random, and keeps the player's sound switches in "sound.settings".
+#include "core/DocGuard.h"
 #include "platform/audio/Audio.h"
 
 #include <functional>
@@ -23,8 +24,11 @@ public:
     };
 
     // Sets the defaults (sound effects on, music on, voice off), then reads "sound.settings".
+    // A file that does not decode is kept aside under a name with `wallSeconds`' time before
+    // it is rewritten; one that cannot be read is never rewritten in this run.
     OstrelSounds(Audio& audio, const Files& files, Random& random,
-                 std::function<void(const std::string&)> print);
+                 std::function<void(const std::string&)> print,
+                 std::function<double()> wallSeconds = {});
 
     // Switches sound effects and writes "sound.settings" at once.
     void setSoundBol(bool on);
@@ -46,6 +50,7 @@ public:
     const std::vector<std::string>* pack(const std::string& name) const;
 
     static constexpr const char* settingsFile = "sound.settings";
+    const DocGuard& guard() const { return guard_; }
 
 private:
     void loadSettings();
@@ -54,6 +59,8 @@ private:
     const Files& files_;
     Random& random_;
     std::function<void(const std::string&)> print_;
+    std::function<double()> wallSeconds_;
+    DocGuard guard_;
     bool sounds_ = true, musics_ = true, voice_ = false;
     std::map<std::string, Audio::Sound> sounds_by_name_;
     std::map<std::string, std::vector<std::string>> packs_;

@@ -155,11 +155,13 @@ double ScrShortcuts::heading(const std::string& key, double y)
 {
     const Layout& L = game_.layout;
     const double s = L.scale;
-    const double h = L.wndItemH / 3;
     auto t = game_.makeText(game_.get_txt(key), 14 * s, 0, TextAlign::Center);
     t->name = "heading:" + key;
     const double maxW = L.wndW - 2 * L.wndInnerW * s;
     while (t->width() > maxW && t->size() > 5) t->setSize(std::max(5.0, t->size() - 1));
+    // Whole below the part of the clip that the mask hides, and never taller than its band.
+    y = std::max(y, wnd_->listTop() + 2 * s);
+    const double h = std::max(L.wndItemH / 3, t->height() + 4 * s);
     t->setPosition(0, y + h / 2);
     list_->group->insert(t);
     game_.ostrel.addOutline(t);

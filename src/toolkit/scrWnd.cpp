@@ -94,9 +94,6 @@ Wnd::Wnd(Game& game, std::string name) : game_(game), name_(std::move(name)), gr
         addBG();
         addX();
     };
-    onHandler = [this](const json&) {
-        if (refresh) refresh();
-    };
 }
 
 Wnd::~Wnd()
@@ -138,6 +135,8 @@ void Wnd::on(const json& prm)
         setVisible(true);
         _timeOpened = game_.getTimer();
         if (onHandler) onHandler(prm);
+        else if (stale_ && refresh) refresh();
+        stale_ = false;
     }
     if (game_.refreshBotmc) game_.refreshBotmc();
 }
@@ -307,6 +306,19 @@ std::shared_ptr<ScrollList> Wnd::addScrollableGroup()
     _scrollmc = l;
     addScrollBar();
     return l;
+}
+
+namespace {
+// The clip picture "masks/rect100.png" is 100 x 123; its clear part starts at row 5.
+constexpr double kMaskRows = 123, kMaskClearTop = 5;
+} // namespace
+
+double Wnd::listTop() const
+{
+    const Layout& L = game_.layout;
+    const double h = wndBgH();
+    const double top = L.wndTitleY - 1 * L.scale; // the body's top edge, as resizeMask centres it
+    return clip_->mask() ? top + kMaskClearTop * h / kMaskRows : top;
 }
 
 void Wnd::resizeMask()

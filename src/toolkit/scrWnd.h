@@ -144,7 +144,9 @@ public:
     // Per-frame work of the windows the tick names; the crafters read the smooth seconds.
     std::function<void(double seconds)> turn;
 
-    // Opens a closed window (stamp, onHandler); in one-window mode the others close first.
+    // Opens a closed window (stamp, onHandler); in one-window mode the others close first. A
+    // window without onHandler keeps its content; only one never drawn, or closed through a
+    // change of layout since, is drawn (refresh) as it opens.
     void on(const json& prm = nullptr);
     // Closes an open window; its offHandler runs unless force is false; a window reached from its
     // shortcut parent reopens that parent.
@@ -153,6 +155,8 @@ public:
     void switch_(std::optional<bool> force = std::nullopt);
     // Rebuilds only while the window is open.
     void ifRefresh();
+    // The layout changed while the window was closed: its content no longer fits the screen.
+    void markStale() { stale_ = true; }
 
     // ---- Parts a screen draws -----------------------------------------------------------------
     // The title text (get_txt of the key) and its plate; the previous title goes.
@@ -179,6 +183,9 @@ public:
     std::shared_ptr<NativeText> newNativeText(double x, double y, double w, double h,
                                               std::function<void(const std::string&)> callback);
 
+    // Where the clip starts to show content (in the window's own coordinates): the mask picture
+    // hides a band under the title row that grows with the body's height.
+    double listTop() const;
     // Body height: _H - wndTitleY - 72 x scaleS; scroll track height below the title gap.
     double wndBgH() const;
     double wndScrollH() const;
@@ -197,6 +204,7 @@ public:
 
 protected:
     Game& game_;
+    bool stale_ = true; // never drawn by an opening, or the layout changed while closed
 
 private:
     void slotButton(int slot, std::shared_ptr<DisplayObject>& field, std::function<void()> act,

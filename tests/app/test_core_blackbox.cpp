@@ -62,7 +62,7 @@ TEST_F(CoreBlackBox, AFirstStartWritesOnlyWhenASaveIsRequestedAndThenTheDefaults
     EXPECT_EQ(s["moneyTotal"], 500);
     EXPECT_EQ(s["version"], "0.895");
     EXPECT_EQ(s["versionmin"], "0.895");
-    EXPECT_EQ(s["crafters"], json::parse(R"([{"tag":"druid"},{"tag":"weaponsmith"}])"));
+    EXPECT_EQ(s["crafters"], json::parse(R"([{"tag":"druid","prms":{"value":0,"exp":0,"speed":0}},{"tag":"weaponsmith","prms":{"value":0,"exp":0,"speed":0}}])"));
     EXPECT_EQ(s["unlocks"]["merc_warrior"], true);
     EXPECT_EQ(s["cnfg_bot_castle"], true);
     EXPECT_EQ(s["scrf_id"], "sheep");
@@ -90,11 +90,12 @@ TEST_F(CoreBlackBox, ASaveOfVersion087IsMigratedAndKeepsEverythingElse)
     EXPECT_EQ(s["oldFeature"], json::parse(R"({"kept":[1,2,3]})"));
     EXPECT_EQ(s["quests"]["forestQuest 2"]["hp"], 300);
     ASSERT_EQ(s["rooster"].size(), 2u);
-    EXPECT_EQ(s["rooster"][0]["act"], "rest"); // back from the arena
-    EXPECT_EQ(s["rooster"][1]["act"], "rest"); // back from a finished quest
-    EXPECT_EQ(s["rooster"][0]["hiredtime"], 1);
-    EXPECT_EQ(s["rooster"][1]["hiredtime"], 1690000000);
-    EXPECT_EQ(s["rooster"][0]["nick"], "Bram");
+    // The barrack keeps the roster newest first.
+    EXPECT_EQ(s["rooster"][1]["act"], "rest"); // back from the arena
+    EXPECT_EQ(s["rooster"][0]["act"], "rest"); // back from a finished quest
+    EXPECT_EQ(s["rooster"][1]["hiredtime"], 1);
+    EXPECT_EQ(s["rooster"][0]["hiredtime"], 1690000000);
+    EXPECT_EQ(s["rooster"][1]["nick"], "Bram");
     for (const char* k : {"dwarfs", "unholy", "empire"}) EXPECT_EQ(s[k], true);
 }
 
@@ -109,10 +110,15 @@ TEST_F(CoreBlackBox, ARestartTwoHoursLaterHealsForTheWholeTimeClosed)
     playAndSave(T0 + 7200);
     json s = save();
     EXPECT_EQ(s["regen"], T0 + 7200);
-    double hp = s["rooster"][0]["hp"].get<double>();
+    auto hero = [&](const char* uid) {
+        for (const auto& h : s["rooster"])
+            if (h["uid"] == uid) return h;
+        return json();
+    };
+    double hp = hero("warrior")["hp"].get<double>();
     // 2 hours give a quarter of 7200 s; the barrack, once it recomputes, caps it at hpmax.
-    EXPECT_TRUE(hp == 50 + 1800 || hp == s["rooster"][0]["hpmax"].get<double>()) << hp;
-    EXPECT_EQ(s["rooster"][1]["hp"], 50); // away on a quest: no healing
+    EXPECT_TRUE(hp == 50 + 1800 || hp == hero("warrior")["hpmax"].get<double>()) << hp;
+    EXPECT_EQ(hero("archer")["hp"], 50); // away on a quest: no healing
     EXPECT_EQ(s["loadcounter"], 2);
 }
 
@@ -126,6 +132,35 @@ TEST_F(CoreBlackBox, AnUnreadableSaveIsKeptAside)
         if (e.path().filename().string().rfind("save3.json.broken-", 0) == 0)
             kept = kv::Files::readFile(e.path()) == std::string("{\"money\": 12");
     EXPECT_TRUE(kept);
+}
+
+TEST_F(CoreBlackBox, AScriptThatOnlySavesWritesASave)
+{
+    run(T0, "save\n");
+    EXPECT_EQ(save()["money"], 500);
+}
+
+TEST_F(CoreBlackBox, ABadScriptLineEndsTheRunWithItsLine)
+{
+    fs::path file = dir.path() / "run.txt";
+    for (const char* line : {"resize 30000 30000", "frames 1.5", "frames 0x20", "wait 1e999"}) {
+        std::ofstream(file) << "frames 2\n" << line << "\n";
+        auto r = kvtest::runGameBinary({"--headless", "--documents", docs().string(), "--script", file.string()});
+        EXPECT_EQ(r.exitCode, 2) << line;
+        EXPECT_NE(r.err.find("line 2:"), std::string::npos) << r.err;
+    }
+}
+
+TEST_F(CoreBlackBox, WithoutAnyHomeTheGameAsksForADocumentsFolder)
+{
+    auto r = kvtest::runGameBinary({"--headless", "--frames", "2"}, {"HOME", "XDG_DATA_HOME"});
+    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_NE(r.err.find("--documents"), std::string::npos) << r.err;
+    // A folder anyone may write to works, with a warning.
+    fs::permissions(docs(), fs::perms::all);
+    r = kvtest::runGameBinary({"--headless", "--documents", docs().string(), "--frames", "2"}, {"HOME", "XDG_DATA_HOME"});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_NE(r.out.find("writable by other users"), std::string::npos) << r.out;
 }
 
 } // namespace

@@ -167,4 +167,27 @@ TEST_F(Runner, SaveIsWrittenByTheFrameThatFollows)
     EXPECT_EQ(readSave()["money"], 500);
 }
 
+TEST_F(Runner, ASaveBeforeTheLaunchIsWrittenOnceTheGameRuns)
+{
+    kv::Game& g = makeGame();
+    g.start();
+    runner = std::make_unique<kv::HeadlessRunner>(g, 1280, 720);
+    ASSERT_FALSE(g.started());
+    EXPECT_EQ(run("save\n"), "");
+    EXPECT_TRUE(g.started());
+    EXPECT_EQ(readSave()["money"], 500);
+}
+
+TEST_F(Runner, ASaveThatCannotBeWrittenSaysWhy)
+{
+    fs::create_directory(docs() / "save3.json");
+    start();
+    EXPECT_EQ(run("save\n").rfind("line 1: save3.json cannot be opened", 0), 0u);
+    fs::remove(docs() / "save3.json");
+    restart(10);
+    runner = std::make_unique<kv::HeadlessRunner>(game(), 1280, 720);
+    fs::create_directories(docs() / "save3.json.tmp"); // every write fails
+    EXPECT_EQ(run("save\n").rfind("line 1: save3.json could not be written", 0), 0u);
+}
+
 } // namespace

@@ -11,6 +11,8 @@ TEST(Script, ParsesEveryCommandAndSkipsCommentsAndBlanks)
         "# a run\n\nframes 3\nwait 250\nsuspend 7200\ntap bot_barrack\ntapAt 10 20\n"
         "drag 1 2 3 4\nkey escape\nwheel 5 6 -3\nrightclick 7 8\nhover 9 9\nresize 720 1280\n"
         "type Hello world\nsave\nscreenshot out.png\ntexts out.jsonl\nquit\n");
+    // The bounds themselves are taken.
+    ASSERT_FALSE(kv::parseScript("frames 100000000\nresize 64 16384\nwait 0.5\ntapAt -1.5 +2\n").error);
     ASSERT_FALSE(r.error) << *r.error;
     ASSERT_EQ(r.commands.size(), 16u);
     EXPECT_EQ(r.commands[0].kind, ScriptCommand::Kind::Frames);
@@ -35,6 +37,22 @@ TEST(Script, BadLinesNameTheirLine)
         {"wait -5\n", "line 1: negative amount"},
         {"resize 0 10\n", "line 1: size must be positive"},
         {"frames 1 2\n", "line 1: expected 1 number"},
+        // Counts and sizes are plain whole numbers within the same bounds as the command line.
+        {"frames 2.5\n", "line 1: a count must be a whole number"},
+        {"frames 0x10\n", "line 1: not a number"},
+        {"frames 1e3\n", "line 1: not a number"},
+        {"frames 100000001\n", "line 1: more than 100000000 frames"},
+        {"frames 99999999999999999999\n", "line 1: not a number"},
+        {"frames -\n", "line 1: not a number"},
+        {"wait inf\n", "line 1: not a number"},
+        {"wait 1e300\n", "line 1: not a number"},
+        {"wait 1000000000001\n", "line 1: duration too long"},
+        {"suspend 1000000001\n", "line 1: duration too long"},
+        {"resize 30000 30000\n", "line 1: size must be a whole number from 64 to 16384"},
+        {"resize 63 500\n", "line 1: size must be a whole number from 64 to 16384"},
+        {"resize 720.5 1280\n", "line 1: size must be a whole number from 64 to 16384"},
+        {"tapAt 10 2000000\n", "line 1: coordinate out of range"},
+        {"wheel 1 1 nan\n", "line 1: not a number"},
     };
     for (const auto& c : cases) {
         auto r = kv::parseScript(c.text);

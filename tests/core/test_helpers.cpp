@@ -258,3 +258,19 @@ TEST(Helpers, LoadFileTreatsEmptyAsMissingAndSaveFileReportsItsOutcome)
 }
 
 } // namespace
+
+TEST(Helpers, ConsoleLinesShowControlCharactersEscaped)
+{
+    const std::pair<std::string, std::string> cases[] = {
+        {"plain name", "plain name"},
+        {"tab\tstays", "tab\tstays"},
+        {"Ann\x1b[2J\x1b]0;owned\x07", "Ann\\x1b[2J\\x1b]0;owned\\x07"},
+        {"two\nlines\r", "two\\x0alines\\x0d"},
+        {std::string("nul\0byte", 8), "nul\\x00byte"},
+        {"del\x7f", "del\\x7f"},
+        {"c1 \xc2\x9b" "31m", "c1 \\xc2\\x9b31m"},
+        {"\xc3\xa9t\xc3\xa9 \xc2\xa0ok", "\xc3\xa9t\xc3\xa9 \xc2\xa0ok"}, // letters and a no-break space
+        {"cut \xc2", "cut \xc2"},
+    };
+    for (const auto& [in, want] : cases) EXPECT_EQ(kv::consoleSafe(in), want) << want;
+}

@@ -309,11 +309,13 @@ TEST_F(StatGridTest, ValuesAndHints)
     EXPECT_EQ(valueOf(cell(g1, "stun_v"))->text(), "1.5");
     EXPECT_EQ(hint(g1, "stun_v"), tx("stun_v") + ":1.5 " + tx("seconds"));
 
+    // The share comes first, then the stat's own explanation, as for every other key.
+    const auto why = [&](const char* k) { return " (" + game().get_txt(std::string(k) + "_hint") + ")"; };
     json defence = {{"armor", 50}, {"resist", 0}, {"dodge", 35}};
     auto g2 = rows().showStats(row, defence);
-    EXPECT_EQ(hint(g2, "armor"), tx("armor") + ", " + tx("reduction") + ": 33%");
-    EXPECT_EQ(hint(g2, "resist"), tx("resist") + ", " + tx("reduction") + ": 0%");
-    EXPECT_EQ(hint(g2, "dodge"), tx("dodge") + " (25%)");
+    EXPECT_EQ(hint(g2, "armor"), tx("armor") + ", " + tx("reduction") + ": 33%" + why("armor"));
+    EXPECT_EQ(hint(g2, "resist"), tx("resist") + ", " + tx("reduction") + ": 0%" + why("resist"));
+    EXPECT_EQ(hint(g2, "dodge"), tx("dodge") + " (25%)" + why("dodge"));
     EXPECT_EQ(valueOf(cell(g2, "armor"))->text(), "50");
 
     json caster = {{"dmg", 20}, {"magic_dmg", 35}};
@@ -330,11 +332,12 @@ TEST_F(StatGridTest, ValuesAndHints)
     json odd = {{"dmg", 10}, {"dmg_type", "fire"}};
     EXPECT_EQ(hint(rows().showStats(row, odd), "dmg"), tx("dmt_type_1") + ": 10");
 
-    // A stat of -100 or below never divides by zero: the share is a large negative, not inf.
-    json cursed = {{"armor", -150}, {"dodge", -100}};
+    // A stat of -100 or below has no share to show; just above it the share stays as computed.
+    json cursed = {{"armor", -150}, {"dodge", -100}, {"resist", -99}};
     auto g4 = rows().showStats(row, cursed);
-    EXPECT_EQ(hint(g4, "armor"), tx("armor") + ", " + tx("reduction") + ": -9900%");
-    EXPECT_EQ(hint(g4, "dodge"), tx("dodge") + " (-9900%)");
+    EXPECT_EQ(hint(g4, "armor"), tx("armor") + why("armor"));
+    EXPECT_EQ(hint(g4, "dodge"), tx("dodge") + why("dodge"));
+    EXPECT_EQ(hint(g4, "resist"), tx("resist") + ", " + tx("reduction") + ": -9900%" + why("resist"));
 }
 
 TEST_F(StatGridTest, ColumnsFitTheWindow)

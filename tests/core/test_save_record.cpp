@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <sys/stat.h>
 
 namespace {
@@ -34,7 +36,7 @@ TEST_F(SaveRecord, AFreshStartHasTheDefaultsAndWritesNothingUntilASaveIsRequeste
     EXPECT_EQ(l["money"], 500);
     EXPECT_EQ(l["diamonds"], 10);
     EXPECT_EQ(l["moneyTotal"], 500);
-    EXPECT_EQ(l["crafters"], json::parse(R"([{"tag":"druid"},{"tag":"weaponsmith"}])"));
+    EXPECT_EQ(l["crafters"], json::parse(R"([{"tag":"druid","prms":{"value":0,"exp":0,"speed":0}},{"tag":"weaponsmith","prms":{"value":0,"exp":0,"speed":0}}])"));
     for (const char* k : {"cnfg_bot_barrack", "cnfg_bot_quests", "cnfg_bot_crafters", "cnfg_bot_inventory",
                           "cnfg_bot_outland", "cnfg_bot_castle", "dwarfs", "unholy", "empire"})
         EXPECT_EQ(l[k], true) << k;
@@ -78,7 +80,7 @@ TEST_F(SaveRecord, MigrationsOfOlderSaves)
          {{"cnfg_bot_barrack", false}, {"cnfg_bot_quests", nullptr}}},
         {"no starting crafters after a prestige", {{"crafters", json::array()}, {"castle_lvl", 3}}, {{"crafters", json::array()}}},
         {"starting crafters at castle level 1", {{"crafters", json::array()}, {"castle_lvl", 1}},
-         {{"crafters", json::parse(R"([{"tag":"druid"},{"tag":"weaponsmith"}])")}}},
+         {{"crafters", json::parse(R"([{"tag":"druid","prms":{"value":0,"exp":0,"speed":0}},{"tag":"weaponsmith","prms":{"value":0,"exp":0,"speed":0}}])")}}},
         {"an old empty list written as {} is a list", {{"crafters", json::object()}, {"castle_lvl", 2}, {"items", json::object()}},
          {{"crafters", json::array()}, {"items", json::array()}}},
         {"heroes without a hire time sort first", {{"rooster", json::parse(R"([{"uid":"a"},{"uid":"b","hiredtime":1699999999},{"uid":"c"}])")}},
@@ -100,12 +102,27 @@ TEST_F(SaveRecord, MigrationsOfOlderSaves)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         fs::remove(docs() / "save3.json");
-        writeSave(c.save);
+        // A tavern in the middle of its cycle: a new one draws its first offers a second later,
+        // and that draw asks for a save of its own.
+        json save = c.save;
+        save["tavern"] = {{"list", json::array({{{"uid", "warrior"}}, {{"uid", "highelf"}}, {{"uid", "elf"}}})},
+                          {"time", startWall + 1e6}, {"tryes", 0}};
+        writeSave(save);
         auto& g = startGame();
         EXPECT_TRUE(g.saveRecord().found());
         for (auto it = c.want.begin(); it != c.want.end(); ++it) {
             if (it->is_null()) EXPECT_FALSE(g.login.contains(it.key())) << it.key();
-            else EXPECT_EQ(g.login[it.key()], *it) << it.key();
+            else if (it.key() == "rooster") {
+                // The barrack's pass re-sorts the roster and adds its fields: each hero is
+                // looked up by type and compared on the fields the case names.
+                ASSERT_EQ(g.login["rooster"].size(), it->size());
+                for (const auto& want : *it) {
+                    auto got = std::find_if(g.login["rooster"].begin(), g.login["rooster"].end(),
+                                            [&](const json& h) { return h["uid"] == want["uid"]; });
+                    ASSERT_NE(got, g.login["rooster"].end()) << want["uid"];
+                    for (auto f = want.begin(); f != want.end(); ++f) EXPECT_EQ((*got)[f.key()], f.value()) << f.key();
+                }
+            } else EXPECT_EQ(g.login[it.key()], *it) << it.key();
         }
         // Loading requests no save.
         frames(2);
@@ -131,7 +148,8 @@ TEST_F(SaveRecord, QuestRecordsKeepPositionalAndNamedKeysThroughSaveAndLoad)
     writeSave(json::parse(R"({"version":"0.895","quests":[{"p":1},null,{"p":3}]})"));
     auto& g3 = restart(10);
     EXPECT_EQ(kv::SaveRecord::questSave(g3.login, 1)->at("p"), 1);
-    EXPECT_EQ(kv::SaveRecord::questSave(g3.login, 2), nullptr);
+    // The gap gets a fresh record as the quests load.
+    EXPECT_EQ(*kv::SaveRecord::questSave(g3.login, 2), json({{"p", 0}}));
     EXPECT_EQ(kv::SaveRecord::questSave(g3.login, 3)->at("p"), 3);
     g3.login["quests"]["deepQuest 9"] = {{"hp", 5}};
     g3.saveGame();
@@ -168,7 +186,9 @@ TEST_F(SaveRecord, AnUnreadableSaveIsKeptAsideBeforeAnythingOverwritesIt)
         // It still counts as a returning player's start, over a new record.
         EXPECT_EQ(g.login["loadcounter"], 1);
         EXPECT_EQ(g.login["money"], 500);
-        EXPECT_TRUE(g.questsmc->isVisible());
+        // A new record has not seen the opening: its first step shows instead of the quests.
+        EXPECT_TRUE(g.tutorials->online());
+        EXPECT_FALSE(g.questsmc->isVisible());
         g.saveGame();
         frames(1);
         EXPECT_EQ(readSave()["money"], 500);
@@ -300,3 +320,18 @@ TEST_F(SaveRecord, PerOrientationSettings)
 }
 
 } // namespace
+
+TEST_F(SaveRecord, UnlockDefaultsStoredAsFalseAreTrueAgainAtStart)
+{
+    json unlocks = {{"castle", false}, {"merc_gnom", false}, {"item_7", 3}};
+    for (const char* k : {"barrack", "dress", "tavern", "quests", "options", "quests_Quest 1", "merc_warrior"})
+        unlocks[k] = false;
+    writeSave({{"version", "0.895"}, {"unlocks", unlocks}});
+    auto& g = startGame();
+    const json& u = g.login["unlocks"];
+    for (const char* k : {"barrack", "dress", "tavern", "quests", "options", "quests_Quest 1", "merc_warrior", "merc_gnom"})
+        EXPECT_EQ(u[k], true) << k;
+    // Keys that are no default keep what the player earned.
+    EXPECT_EQ(u["castle"], false);
+    EXPECT_EQ(u["item_7"], 3);
+}

@@ -4,6 +4,8 @@
 #include "support/GameFixture.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -123,7 +125,7 @@ TEST_F(Startup, WindowsStandInTheirColumnOrderAndOnlyTheQuestsWindowGreetsARetur
     EXPECT_EQ(names, want);
     for (auto* w : g.screens) EXPECT_FALSE(w->isVisible()) << w->name(); // first start
 
-    writeSave({{"version", "0.895"}});
+    writeSave(kvtest::finishedOpening({{"version", "0.895"}}));
     auto& g2 = restart(60);
     for (auto* w : g2.screens) EXPECT_EQ(w->isVisible(), w == g2.questsmc) << w->name();
     EXPECT_FALSE(g2.questsmc->_timeOpened); // opened without a stamp
@@ -177,7 +179,7 @@ TEST_F(Startup, TheBrowserBuildBuildsEveryWindowOncePerFrameAndStartsWithAllHidd
 {
     auto o = options();
     o.target = "html5";
-    writeSave({{"version", "0.895"}}); // the quests window is open when the building starts
+    writeSave(kvtest::finishedOpening({{"version", "0.895"}})); // the quests window is open when the building starts
     auto& g = makeGame(o);
     g.start();
     ASSERT_TRUE(g.questsmc->isVisible());
@@ -212,12 +214,17 @@ TEST_F(HeroRepair, HeroesAtAFinishedQuestRestAndThePartysLootIsPaidOnce)
     // The quest catalogue as the quests module makes it.
     g.quests.push_back({{"tag", "Quest 1"}, {"lvl", 0}, {"time", 60}});
     g.start();
-    const json& r = g.login["rooster"];
-    EXPECT_EQ(r[0]["act"], "rest");
-    EXPECT_EQ(r[1]["act"], "rest");
-    EXPECT_EQ(r[2]["act"], "rest");
-    EXPECT_EQ(r[3]["act"], "rest");
-    EXPECT_EQ(r[4]["act"], "quest");
+    // The barrack's pass sorts the roster (newest first): heroes are found by type.
+    auto act = [&](const char* uid) {
+        for (const auto& h : g.login["rooster"])
+            if (h["uid"] == uid) return h["act"];
+        return json();
+    };
+    EXPECT_EQ(act("warrior"), "rest");
+    EXPECT_EQ(act("archer"), "rest");
+    EXPECT_EQ(act("elf"), "rest");
+    EXPECT_EQ(act("gnom"), "rest");
+    EXPECT_EQ(act("paladin"), "quest");
     EXPECT_EQ(g.getMat("iron"), 3);
     EXPECT_EQ(g.getMat("pine"), 1);
     EXPECT_FALSE(g.questSave(0)->contains("loot"));
@@ -237,11 +244,22 @@ protected:
                                 {"uid":"e","act":"arena","hp":50,"hpmax":100},
                                 {"uid":"f","act":"sparring","hp":100,"hpmax":100}])");
     }
+    // In the order of the heroes' types (the barrack's pass sorts the roster itself).
     std::vector<double> hps(Game& g)
     {
+        std::vector<std::pair<std::string, double>> byUid;
+        for (auto& h : g.login["rooster"]) byUid.emplace_back(h["uid"].get<std::string>(), h["hp"].get<double>());
+        std::sort(byUid.begin(), byUid.end());
         std::vector<double> out;
-        for (auto& h : g.login["rooster"]) out.push_back(h["hp"].get<double>());
+        for (auto& [uid, hp] : byUid) out.push_back(hp);
         return out;
+    }
+    static const json& byUid(Game& g, const std::string& uid)
+    {
+        static const json none;
+        for (const auto& h : g.login["rooster"])
+            if (h.is_object() && h.value("uid", "") == uid) return h;
+        return none;
     }
 };
 
@@ -319,10 +337,10 @@ TEST_F(Healing, HeroesWithoutHitPointsAreLeftAlone)
         "rooster":[{"uid":"a","act":"rest"},{"uid":"b","hp":"x","hpmax":10},7,{"uid":"c","hp":1,"hpmax":10}]})"));
     auto& g = startGame();
     frames(1);
-    EXPECT_FALSE(g.login["rooster"][0].contains("hp"));
-    EXPECT_EQ(g.login["rooster"][1]["hp"], "x");
-    EXPECT_EQ(g.login["rooster"][2], 7);
-    EXPECT_GT(g.login["rooster"][3]["hp"].get<double>(), 1);
+    EXPECT_FALSE(byUid(g, "a").contains("hp"));
+    EXPECT_EQ(byUid(g, "b")["hp"], "x");
+    EXPECT_NE(std::find(g.login["rooster"].begin(), g.login["rooster"].end(), json(7)), g.login["rooster"].end());
+    EXPECT_GT(byUid(g, "c")["hp"].get<double>(), 1);
 }
 
 // ---- Quest progress ------------------------------------------------------------------------------
@@ -344,9 +362,9 @@ protected:
         writeSave({{"version", "0.895"}, {"quests", {{"1", q}, {"2", {{"p", 0}}}}}});
         clock_ = std::make_shared<kv::ManualClock>(startWall);
         auto& g = makeGame();
-        g.quests.push_back({{"tag", "Quest 1"}, {"lvl", 0}, {"time", 600}});
-        g.quests.push_back({{"tag", "Quest 2"}, {"lvl", 1}, {"time", 900}});
         g.start();
+        // Two quests of known trip times in place of the catalogue's.
+        g.quests = {{{"tag", "Quest 1"}, {"lvl", 0}, {"time", 600}}, {{"tag", "Quest 2"}, {"lvl", 1}, {"time", 900}}};
         auto b = std::make_unique<Bar>(0);
         bar = b.get();
         g.bars.push_back(std::move(b));
@@ -467,7 +485,7 @@ TEST_F(Columns, TheOldestOfTooManyOpenWindowsClosesOnePerFrame)
 
 TEST_F(Columns, AWindowWithoutStampCountsAsOldest)
 {
-    writeSave({{"version", "0.895"}}); // the quests window opens without a stamp
+    writeSave(kvtest::finishedOpening({{"version", "0.895"}})); // the quests window opens without a stamp
     auto& g = startGame();
     ASSERT_TRUE(g.questsmc->isVisible());
     for (auto* w : {g.invmc, g.roosmc, g.craftersmc, g.shopmc}) w->on();
@@ -507,6 +525,8 @@ TEST_F(Columns, TheTurnsTheTickCalls)
     EXPECT_NEAR(craftSeconds, g.smoothSeconds(), 1e-9);
     calls.clear();
     g.mercsmc->on();
+    // Opening the tavern sets its own turn; the tick must call whatever is set.
+    g.mercsmc->turn = [&](double) { calls.push_back("tavern"); };
     g.frame();
     EXPECT_EQ(calls, (std::vector<std::string>{"shop", "rules", "tavern", "crafters", "guild"}));
 }

@@ -90,6 +90,12 @@ TEST_F(FaceTest, NewGameCountersAndTheirBoxes)
     }
     EXPECT_NEAR(game().facemc.rowWidth, edge, 1e-9);
     EXPECT_NEAR(game().facemc.row->x, game().layout.W / 2 - edge / 2, 1e-9);
+    // Icon and value stand 3 x scale in from the box's left and right edges.
+    for (size_t i = 0; i + 1 < boxes.size(); ++i) {
+        Bounds box = boxes[i].frame->view->contentBounds();
+        EXPECT_NEAR(boxes[i].text->contentBounds().xMax, box.xMax - 3 * s(), 0.5) << boxes[i].id;
+        if (boxes[i].icon) EXPECT_NEAR(boxes[i].icon->contentBounds().xMin, box.xMin + 3 * s(), 0.5) << boxes[i].id;
+    }
 }
 
 TEST_F(FaceTest, PortraitShowsMoneyDiamondsAndPotionsOnly)

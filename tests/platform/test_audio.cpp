@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <fstream>
 #include <optional>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 using kv::Audio;
@@ -122,6 +124,42 @@ TEST_F(AudioTest, HeadlessAndMissingDeviceGiveTheSilentBackEnd)
     EXPECT_TRUE(audio->silent());
     EXPECT_NE(audio->load("sounds/click.wav"), 0);
     EXPECT_GE(audio->play(audio->load("sounds/click.wav")), 0);
+}
+
+TEST_F(AudioTest, WithoutASoundCardAtMostOneConsoleLineAndSilence)
+{
+    // In a child: its console and SDL's state stay its own.
+    char errPath[] = "/tmp/kv-audio-err-XXXXXX";
+    int fd = ::mkstemp(errPath);
+    ASSERT_GE(fd, 0);
+    pid_t pid = ::fork();
+    if (pid == 0) {
+        ::dup2(fd, 2);
+        // The system's own sound library, on a machine that may have no card for it.
+        ::setenv("SDL_AUDIODRIVER", "alsa", 1);
+        ::setenv("ALSA_CARD", "kv-no-such-card", 1);
+        int lines = 0;
+        auto audio = Audio::create(files, false, [&](const std::string& s) {
+            ++lines;
+            ::write(2, (s + "\n").c_str(), s.size() + 1);
+        });
+        ::_exit(audio && (audio->silent() ? lines == 1 : lines == 0) ? 0 : 1);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    std::ifstream in(errPath);
+    std::string line, all;
+    int count = 0;
+    while (std::getline(in, line)) {
+        // Sanitizer notes are not the game's.
+        if (line.find("Sanitizer") != std::string::npos || line.empty()) continue;
+        ++count;
+        all += line + "\n";
+    }
+    ::close(fd);
+    ::unlink(errPath);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_LE(count, 1) << all;
 }
 
 TEST_F(AudioTest, MixerBackEndOnTheDummyDevice)

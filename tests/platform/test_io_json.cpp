@@ -103,9 +103,10 @@ TEST(JsonParse, BadTextGivesNothing)
     // Deep nesting from a hostile file must not take the stack down.
     std::string deep(200000, '[');
     EXPECT_FALSE(js::parse(deep));
+    // Balanced but deeper than any record: refused too, so that writing it back cannot recurse
+    // without bound.
     std::string balanced = std::string(20000, '[') + std::string(20000, ']');
-    auto v = js::parse(balanced);
-    EXPECT_TRUE(v.has_value());
+    EXPECT_FALSE(js::parse(balanced));
 }
 
 TEST(JsonWrites, DumpSurvivesInvalidUtf8)
@@ -129,4 +130,22 @@ TEST(JsonNumbers, ShortestPlainText)
                  {0.25, "0.25"},    {0.1 + 0.2, "0.3"}, {1234567890123, "1234567890123"},
                  {2.5e-5, "2.5e-05"}, {1.0 / 3, "0.33333333333333"}};
     for (const auto& c : cases) EXPECT_EQ(js::numberText(c.v), c.text) << c.v;
+}
+
+TEST(JsonParse, NestingBeyondTheLimitIsRefused)
+{
+    auto nested = [](int depth, char open, char close) {
+        return std::string(static_cast<size_t>(depth), open) + std::string(static_cast<size_t>(depth), close);
+    };
+    EXPECT_TRUE(kv::js::parse(nested(kv::js::maxDepth, '[', ']')));
+    EXPECT_FALSE(kv::js::parse(nested(kv::js::maxDepth + 1, '[', ']')));
+    std::string objects;
+    for (int i = 0; i <= kv::js::maxDepth; ++i) objects += "{\"a\":";
+    objects += "1" + std::string(static_cast<size_t>(kv::js::maxDepth + 1), '}');
+    EXPECT_FALSE(kv::js::parse(objects));
+    // Brackets inside texts, escaped quotes included, are no nesting.
+    std::string text = "{\"t\": \"\\\"" + nested(kv::js::maxDepth + 5, '[', '{') + "\"}";
+    auto parsed = kv::js::parse(text);
+    ASSERT_TRUE(parsed);
+    EXPECT_EQ((*parsed)["t"].get<std::string>().size(), 1u + 2u * (kv::js::maxDepth + 5));
 }

@@ -85,6 +85,29 @@ kv::Game& GameFixture::startPlaying(const std::string& target, double w, double 
     return *game_;
 }
 
+json& finishOpening(json& save)
+{
+    if (!save.is_object()) save = json::object();
+    if (!save["unlocks"].is_object()) save["unlocks"] = json::object();
+    for (const char* step : {"welcome_1", "heroes_1", "heroes_2", "heroes_3", "quests_1", "quests_2", "quests_3",
+                             "crafting_1", "crafting_2", "crafting_3", "crafting_4", "inventory_1"})
+        save["unlocks"][std::string("tutorial_") + step] = 1;
+    return save;
+}
+
+void GameFixture::tutorialOff()
+{
+    game_->login["tutorial_bol"] = false;
+    if (game_->tutorials) game_->tutorials->hide();
+}
+
+void GameFixture::achievementsEarned()
+{
+    json& unlocks = game_->login["unlocks"];
+    if (!unlocks.is_object()) unlocks = json::object();
+    for (int n = 1; n <= 99; ++n) unlocks["ach_" + std::to_string(n)] = true;
+}
+
 void GameFixture::tapAt(double x, double y)
 {
     game_->input().push(kv::TouchEvent{kv::TouchPhase::began, x, y, 0});

@@ -39,6 +39,10 @@ std::pair<int, int> pngSize(const fs::path& file);
 // Where screenshot tests write: $KV_SHOT_DIR when set (to look at them), else the given folder.
 fs::path shotDir(const TempDir& fallback);
 
+// A save of a player who has played through the opening tutorial: every step of it is done.
+json& finishOpening(json& save);
+inline json finishedOpening(json save) { return finishOpening(save); }
+
 class GameFixture : public ::testing::Test {
 protected:
     // The wall clock of a new game unless a test says otherwise.
@@ -55,6 +59,12 @@ protected:
     // Starts a game for that target and screen and plays on past the start cover's fade, so
     // the player's taps reach the buttons.
     kv::Game& startPlaying(const std::string& target = "linux", double w = 1280, double h = 720);
+    // Switches the tutorial off in the running game and hides its box (tests of other screens
+    // that a speech box would cover).
+    void tutorialOff();
+    // Marks every achievement as earned in the running game, so tests of other screens count
+    // their diamonds without the achievements' payouts.
+    void achievementsEarned();
     // Lets the launch timer fire: moves the clock 100 ms and runs one frame.
     void launch();
     // Ends this game and starts a new one over the same folder, the wall clock moved on.

@@ -29,6 +29,12 @@ std::string slurp(const std::filesystem::path& p)
 
 RunResult runGameBinary(const std::vector<std::string>& args, double timeoutSeconds)
 {
+    return runGameBinary(args, {}, timeoutSeconds);
+}
+
+RunResult runGameBinary(const std::vector<std::string>& args, const std::vector<std::string>& unsetEnv,
+                        double timeoutSeconds)
+{
     RunResult r;
     namespace fs = std::filesystem;
     fs::path dir = fs::temp_directory_path() / ("kv-run-" + std::to_string(::getpid()) + "-" +
@@ -48,7 +54,14 @@ RunResult runGameBinary(const std::vector<std::string>& args, double timeoutSeco
     posix_spawn_file_actions_addopen(&fa, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     posix_spawn_file_actions_addopen(&fa, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     pid_t pid = 0;
-    int rc = posix_spawn(&pid, argv[0].c_str(), &fa, nullptr, cargv.data(), environ);
+    std::vector<char*> env;
+    for (char** e = environ; *e; ++e) {
+        bool drop = false;
+        for (const auto& name : unsetEnv) drop |= std::string(*e).rfind(name + "=", 0) == 0;
+        if (!drop) env.push_back(*e);
+    }
+    env.push_back(nullptr);
+    int rc = posix_spawn(&pid, argv[0].c_str(), &fa, nullptr, cargv.data(), env.data());
     posix_spawn_file_actions_destroy(&fa);
     if (rc != 0) {
         r.err = "cannot start " + argv[0];

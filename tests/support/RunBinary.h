@@ -13,5 +13,8 @@ struct RunResult {
 
 // Runs KV_GAME_BINARY with these arguments; gives up (and kills it) after timeoutSeconds.
 RunResult runGameBinary(const std::vector<std::string>& args, double timeoutSeconds = 120);
+// The same with these variables taken out of the environment it inherits.
+RunResult runGameBinary(const std::vector<std::string>& args, const std::vector<std::string>& unsetEnv,
+                        double timeoutSeconds = 120);
 
 } // namespace kvtest

@@ -242,13 +242,13 @@ TEST_F(ModalTest, ClosingAnOlderBoxKeepsTheModalStateOfANewerOverlay)
     EXPECT_FALSE(first->isOpen());
     EXPECT_TRUE(wndIs(second)) << "the notice is still modal";
 
-    // A box under another: closing the upper one clears wnd; the lower one still answers.
+    // A box under another: closing the upper one hands wnd to the lower one, which still answers.
     int lowerActs = 0;
     auto lower = show({"lower"}, std::nullopt, [&] { ++lowerActs; });
     auto upper = show({"upper"});
     EXPECT_TRUE(wndIs(upper));
     upper->closeMe();
-    EXPECT_FALSE(game().mainGroup.wnd.lock());
+    EXPECT_TRUE(wndIs(lower));
     EXPECT_TRUE(lower->isOpen());
     upper->closeMe(); // again: nothing more happens
     EXPECT_TRUE(lower->isOpen());

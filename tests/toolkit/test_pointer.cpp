@@ -15,6 +15,7 @@ public:
     kv::Game& start(const std::string& target = "linux")
     {
         kv::Game& g = startPlaying(target);
+        tutorialOff();
         layer = kv::Group::make();
         g.mainGroup.view->insert(layer);
         return g;
@@ -270,6 +271,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(Pointer, RemovedButtonsLeaveTheList)
 {
     kv::Game& g = start();
+    g.injectScrGUI->hitTest(0, 0);
     size_t before = g.buttons.size();
     auto a = button(100, 100, 40, 40);
     auto b = button(200, 100, 40, 40);

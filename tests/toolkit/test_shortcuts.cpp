@@ -57,7 +57,7 @@ protected:
         }
         save["unlocks"]["shortcuts"] = true;
         save["unlocks"]["options"] = true;
-        return save;
+        return kvtest::finishOpening(save);
     }
     float checkAlpha(const std::string& tag)
     {
@@ -322,6 +322,45 @@ TEST_F(ShortcutsTest, RestoreBotItemOnlyForChosenBuildingsWithoutAButton)
     g.face.refreshBot();
     auto tags = botTags();
     EXPECT_EQ(std::find(tags.begin(), tags.end(), "arena") - tags.begin(), 4);
+}
+
+} // namespace
+
+namespace {
+
+std::shared_ptr<DisplayObject> findNamed(const std::shared_ptr<DisplayObject>& o, const std::string& name)
+{
+    if (!o) return nullptr;
+    if (o->name == name) return o;
+    if (o->kind() != DisplayKind::Group) return nullptr;
+    for (const auto& c : std::static_pointer_cast<Group>(o)->children())
+        if (auto f = findNamed(c, name)) return f;
+    return nullptr;
+}
+
+TEST_F(ShortcutsTest, SectionHeadingsAreWholeInsideTheClipAtEverySize)
+{
+    const std::pair<double, double> sizes[] = {{1280, 720}, {1920, 1080}, {800, 1280}, {720, 1280}, {2560, 1440}};
+    for (auto [w, h] : sizes) {
+        SCOPED_TRACE(std::to_string(int(w)) + "x" + std::to_string(int(h)));
+        open(w > h ? "linux" : "android", w, h);
+        tapLink("bot_shortcuts");
+        Wnd& wnd = *game().shortcutsmc;
+        ASSERT_TRUE(wnd.isVisible());
+        const Layout& L = game().layout;
+        // The clip picture is 100 x 123 and clear from row 5 down: its visible top on screen.
+        const double bodyH = wnd.wndBgH();
+        const double clipTop = wnd.group()->localToContent(0, L.wndTitleY - L.scale + 5 * bodyH / 123).y;
+        double lastBottom = 0;
+        for (const char* key : {"heading:shortcuts", "heading:config"}) {
+            auto t = findNamed(wnd.group(), key);
+            ASSERT_TRUE(t) << key;
+            Bounds b = t->contentBounds();
+            EXPECT_GE(b.yMin, clipTop) << key << " is cut by the clip";
+            EXPECT_GE(b.yMin, lastBottom) << key << " overlaps what is above it";
+            lastBottom = b.yMax;
+        }
+    }
 }
 
 } // namespace

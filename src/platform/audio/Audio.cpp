@@ -5,6 +5,8 @@
 #include <SDL.h>
 #include <SDL_mixer.h>
 
+#include <dlfcn.h>
+
 #include <algorithm>
 #include <cmath>
 #include <set>
@@ -20,6 +22,24 @@ double clampVolume(double v)
 }
 
 constexpr int kMaxChannels = 64;
+
+// The sound library of the system writes a screenful of its own lines to the console when there
+// is no sound card; the game says it once instead. SDL loads that library itself at run time,
+// so its error handler is reached the same way (no link to it); nothing happens without it.
+extern "C" void quietAlsa(const char*, int, const char*, int, const char*, ...) {}
+
+void silenceAlsaLines()
+{
+    static bool done = false;
+    if (done) return;
+    done = true;
+    void* lib = ::dlopen("libasound.so.2", RTLD_NOW | RTLD_GLOBAL);
+    if (!lib) return;
+    using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+    using SetHandler = int (*)(Handler);
+    if (auto set = reinterpret_cast<SetHandler>(::dlsym(lib, "snd_lib_error_set_handler"))) set(&quietAlsa);
+    // Kept loaded: the handler must outlive every later use of the library by SDL.
+}
 
 int mixVolume(double v) { return static_cast<int>(std::lround(clampVolume(v) * MIX_MAX_VOLUME)); }
 
@@ -41,6 +61,7 @@ public:
 
     bool open()
     {
+        silenceAlsaLines();
         if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
         Mix_Init(MIX_INIT_MP3 | MIX_INIT_OGG);
         if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
@@ -140,11 +161,13 @@ private:
 
 } // namespace
 
-std::unique_ptr<Audio> Audio::create(const Files& files, bool silent)
+std::unique_ptr<Audio> Audio::create(const Files& files, bool silent,
+                                     const std::function<void(const std::string&)>& print)
 {
     if (!silent) {
         auto mixer = std::make_unique<MixerAudio>(files);
         if (mixer->open()) return mixer;
+        if (print) print(std::string("no sound device (") + SDL_GetError() + "); playing silently");
     }
     return std::make_unique<SilentAudio>(files);
 }

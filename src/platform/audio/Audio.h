@@ -1,5 +1,6 @@
 #pragma once
 #include <map>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -39,8 +40,9 @@ public:
     virtual bool silent() const = 0;
 
     // The SDL_mixer back end unless `silent` is asked for or the audio device cannot be opened;
-    // then the silent one. `files` must outlive the result.
-    static std::unique_ptr<Audio> create(const Files& files, bool silent);
+    // then the silent one, and one line through `print` says why. `files` must outlive the result.
+    static std::unique_ptr<Audio> create(const Files& files, bool silent,
+                                         const std::function<void(const std::string&)>& print = {});
 };
 
 // Makes no sound. Loads succeed for resources that exist, and every play is counted, so tests

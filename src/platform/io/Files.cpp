@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <fcntl.h>
 #include <fstream>
 #include <sstream>
@@ -30,16 +31,24 @@ bool Files::validName(const std::string& name)
     return true;
 }
 
-std::optional<std::string> Files::readFile(const fs::path& p)
+Files::ReadResult Files::readFileChecked(const fs::path& p)
 {
-    // Read through the descriptor so that a directory or a device under a save's name reads as
-    // missing instead of as an empty file.
-    int fd = ::open(p.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return std::nullopt;
+    ReadResult r;
+    // Non-blocking, so that a named pipe or a device under a save's name cannot stall the start;
+    // the descriptor is then refused unless it is a regular file.
+    int fd = ::open(p.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0) {
+        if (errno == ENOENT || errno == ENOTDIR) return r;
+        r.status = ReadStatus::Refused;
+        r.reason = std::strerror(errno);
+        return r;
+    }
     struct stat st {};
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         ::close(fd);
-        return std::nullopt;
+        r.status = ReadStatus::Refused;
+        r.reason = "not a regular file";
+        return r;
     }
     std::string out;
     if (st.st_size > 0) out.reserve(static_cast<size_t>(st.st_size));
@@ -48,14 +57,25 @@ std::optional<std::string> Files::readFile(const fs::path& p)
         ssize_t n = ::read(fd, buf, sizeof buf);
         if (n < 0) {
             if (errno == EINTR) continue;
+            r.status = ReadStatus::Refused;
+            r.reason = std::strerror(errno);
             ::close(fd);
-            return std::nullopt;
+            return r;
         }
         if (n == 0) break;
         out.append(buf, static_cast<size_t>(n));
     }
     ::close(fd);
-    return out;
+    r.status = ReadStatus::Ok;
+    r.text = std::move(out);
+    return r;
+}
+
+std::optional<std::string> Files::readFile(const fs::path& p)
+{
+    ReadResult r = readFileChecked(p);
+    if (r.status != ReadStatus::Ok) return std::nullopt;
+    return std::move(r.text);
 }
 
 namespace {
@@ -122,6 +142,13 @@ std::optional<std::string> Files::readDoc(const std::string& name) const
     fs::path p = docPath(name);
     if (p.empty()) return std::nullopt;
     return readFile(p);
+}
+
+Files::ReadResult Files::readDocChecked(const std::string& name) const
+{
+    fs::path p = docPath(name);
+    if (p.empty()) return {ReadStatus::Refused, "", "not a plain file name"};
+    return readFileChecked(p);
 }
 
 bool Files::docExists(const std::string& name) const

@@ -22,8 +22,18 @@ public:
     // no absolute path, no "..", no ".", no empty segment, no backslash, no NUL.
     static bool validName(const std::string& name);
 
+    // How a read went: the text, no such file, or a file that is there but cannot be read as one
+    // (no permission, an I/O error, a pipe, a device or a folder under the name).
+    enum class ReadStatus { Ok, Missing, Refused };
+    struct ReadResult {
+        ReadStatus status = ReadStatus::Missing;
+        std::string text;
+        std::string reason; // why it was refused
+    };
+
     // Documents folder.
     std::optional<std::string> readDoc(const std::string& name) const;
+    ReadResult readDocChecked(const std::string& name) const;
     bool docExists(const std::string& name) const;
     // Atomic: writes a temporary file beside the target, flushes it, renames it over the target.
     // The file gets exactly `mode` (permission bits only, whatever the umask). On failure the
@@ -40,8 +50,10 @@ public:
     // Full path of the first resource folder holding the name, empty when none does.
     std::filesystem::path resPath(const std::string& name) const;
 
-    // Whole-file helpers on real paths; readFile reads regular files only.
+    // Whole-file helpers on real paths; readFile reads regular files only, and never waits on a
+    // pipe or a device.
     static std::optional<std::string> readFile(const std::filesystem::path& p);
+    static ReadResult readFileChecked(const std::filesystem::path& p);
     static bool writeFileAtomic(const std::filesystem::path& p, const std::string& data, unsigned mode = 0644);
 
 private:

@@ -112,8 +112,30 @@ json& ensureList(json& j, std::string_view key)
     return v;
 }
 
+bool nestsTooDeep(std::string_view text)
+{
+    int depth = 0;
+    bool inText = false;
+    for (size_t i = 0; i < text.size(); ++i) {
+        char c = text[i];
+        if (inText) {
+            if (c == '\\') ++i;
+            else if (c == '"') inText = false;
+            continue;
+        }
+        if (c == '"') inText = true;
+        else if (c == '[' || c == '{') {
+            if (++depth > maxDepth) return true;
+        } else if (c == ']' || c == '}') {
+            --depth;
+        }
+    }
+    return false;
+}
+
 std::optional<json> parse(std::string_view text)
 {
+    if (nestsTooDeep(text)) return std::nullopt;
     json out = json::parse(text.begin(), text.end(), nullptr, false);
     if (out.is_discarded()) return std::nullopt;
     return out;

@@ -37,7 +37,13 @@ json& ensureList(json& j, std::string_view key);
 std::optional<double> asNum(const json& v);
 std::optional<std::string> asText(const json& v);
 
-// Parses text; nullopt when it is not JSON (never throws).
+// Deepest nesting of lists and objects a document may have (as for XML): far above any record
+// the game writes, and low enough that writing and freeing a record never exhausts the stack.
+inline constexpr int maxDepth = 256;
+// True when the text's lists and objects nest deeper than maxDepth (texts inside are skipped).
+bool nestsTooDeep(std::string_view text);
+
+// Parses text; nullopt when it is not JSON or nests deeper than maxDepth (never throws).
 std::optional<json> parse(std::string_view text);
 // Writes a value as JSON text (indent < 0: one line). Never throws: bytes of a text that are not
 // valid UTF-8 are written as U+FFFD instead of failing the whole record.

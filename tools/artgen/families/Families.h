@@ -16,6 +16,8 @@ void makeAchievements(Writer& w);  // image/achs/
 void makeScenes(Writer& w);      // backgrounds, castles, altar
 void makeMisc(Writer& w);        // small marks, stars, avatar backings, slot pictures, gfx/
 void makeFlags(Writer& w);       // gfx/langs/
+void makeItems(Writer& w);       // image/arts/item_<id>.png
+void makeAdvisors(Writer& w);    // advisor faces, link buttons, altar figures
 
 struct Family {
   const char* name;
@@ -27,6 +29,8 @@ inline constexpr Family kFamilies[] = {
     {"mini2", makeParamIcons},    {"materials", makeMaterials}, {"buildings", makeBuildings},
     {"stations", makeStations},   {"spells", makeSpells},     {"achs", makeAchievements},
     {"scenes", makeScenes},       {"misc", makeMisc},         {"flags", makeFlags},
+    {"items", makeItems},
+    {"advisors", makeAdvisors},
 };
 
 }  // namespace kv::artgen

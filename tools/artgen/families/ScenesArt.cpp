@@ -1,4 +1,4 @@
-// Backgrounds "image/back<n>.jpg" (painted at 480 x 270 and enlarged four times to 1920 x 1080;
+// Backgrounds "image/back<n>.jpg" (hills, forest, mountains, swamp, desert, winter) (painted at 480 x 270 and enlarged four times to 1920 x 1080;
 // the game darkens them with a veil), the castle pictures of the prestige map
 // "image/castles/<target>.png" and the altar stone "image/altar0.png".
 #include <cmath>
@@ -223,6 +223,62 @@ Canvas backSwamp() {
   return c;
 }
 
+Canvas backDesert() {
+  Canvas c(kW, kH);
+  sky(c, {hex(0x1a1030), hex(0x3a1a40), hex(0x6a2a48), hex(0xa04444), hex(0xd06a40), hex(0xf0a050), hex(0xf8d078)}, 180);
+  stars(c, 60, 101, 40);
+  // A low sun sinking behind the far dunes.
+  Mask sun(c.w(), c.h());
+  sun.disk(300, 168, 26);
+  paintFlat(c, sun, hex(0xffe8a0));
+  auto far = ridge(c, 175, 18, 140, 103, hex(0x8a4a3a), hex(0xb86a48));
+  // Pyramids on the far dunes.
+  for (auto [px, ph] : {std::pair{110, 40}, std::pair{150, 26}, std::pair{390, 32}}) {
+    Mask p(c.w(), c.h());
+    int base = far[px] + 4;
+    p.polygon({{float(px - ph), float(base)}, {float(px), float(base - ph)}, {float(px + ph), float(base)}});
+    paintFlat(c, p, hex(0x5c2c2c));
+    Mask lit(c.w(), c.h());
+    lit.polygon({{float(px), float(base - ph)}, {float(px + ph), float(base)}, {float(px + ph / 3), float(base)}});
+    paintFlat(c, lit.intersect(p), hex(0x7a3a32));
+  }
+  auto mid = ridge(c, 215, 26, 120, 107, hex(0x6a3428), hex(0x9a5638));
+  fog(c, 190, 220, hex(0xf0b070, 30), 109);
+  auto front = ridge(c, 255, 30, 170, 113, hex(0x3a1c18), hex(0x5a2e24));
+  (void)mid;
+  // Ripples on the front dune and a few dry bushes.
+  for (int x = 0; x < kW; ++x)
+    for (int y = front[x] + 3; y < kH; y += 5)
+      if (hashNoise(x / 6, y, 17) < 0.35f) c.set(x, y + int(fbm(float(x), float(y), 40, 3) * 3), hex(0x4a2620));
+  for (int i = 0; i < 12; ++i) {
+    int x = int(hashNoise(i, 1, 131) * kW);
+    int y = front[std::clamp(x, 0, kW - 1)] + 6 + int(hashNoise(i, 2, 131) * 10);
+    for (int k = -3; k <= 3; ++k) c.set(x + k, y - (3 - std::abs(k)) / 2, hex(0x22100c));
+  }
+  return c;
+}
+
+Canvas backWinter() {
+  Canvas c(kW, kH);
+  sky(c, {hex(0x060812), hex(0x0c1224), hex(0x142040), hex(0x1e3058), hex(0x2c4670), hex(0x44608a)}, 190);
+  stars(c, 120, 141, 140);
+  moon(c, 80, 52, 14);
+  auto far = ridge(c, 185, 70, 90, 143, hex(0x6a7a98), hex(0xd8e4f4), 0.9f);
+  (void)far;
+  auto mid = ridge(c, 222, 28, 110, 147, hex(0x9aaac4), hex(0xe8f0fa));
+  forestLine(c, mid, 149, 7, 10, 20, hex(0x1a2a3a));
+  fog(c, 205, 235, hex(0xc0d0e8, 36), 151);
+  auto front = ridge(c, 254, 22, 160, 157, hex(0xc8d4e8), hex(0xf4f8ff));
+  castleSilhouette(c, 350, front[350] + 4, hex(0x1a2436), hex(0xf2c94c));
+  forestLine(c, front, 163, 13, 18, 34, hex(0x101c28));
+  // Falling snow.
+  for (int i = 0; i < 260; ++i) {
+    int x = int(hashNoise(i, 1, 167) * kW), y = int(hashNoise(i, 2, 167) * kH);
+    c.blend(x, y, hex(0xffffff, hashNoise(i, 3, 167) > 0.5f ? 220 : 120));
+  }
+  return c;
+}
+
 // Castle pictures of the prestige map: a castle on its own patch of ground.
 Canvas castlePicture(const std::function<void(Icon&, Box)>& extra, const Ramp& stone, const Ramp& roof, const Ramp& ground) {
   Icon ic(64, 64);
@@ -265,6 +321,8 @@ void makeScenes(Writer& w) {
   w.jpg("image/back2.jpg", backForest().scaledUp(4), 88);
   w.jpg("image/back3.jpg", backMountains().scaledUp(4), 88);
   w.jpg("image/back4.jpg", backSwamp().scaledUp(4), 88);
+  w.jpg("image/back5.jpg", backDesert().scaledUp(4), 88);
+  w.jpg("image/back6.jpg", backWinter().scaledUp(4), 88);
 
   auto none = [](Icon&, Box) {};
   w.png("image/castles/castle1.png", castlePicture(none, kStone, kBlue, kGrass));

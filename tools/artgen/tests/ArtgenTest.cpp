@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "families/Families.h"
 #include "lib/Reader.h"
 #include "lib/Writer.h"
@@ -123,6 +125,32 @@ TEST_F(Generated, EveryPictureTheScreensNameExists) {
   add("gfx/langs/", {"lang_en", "lang_fr", "lang_de", "lang_es", "lang_pt", "lang_it", "lang_tr", "lang_jp", "lang_ko",
                      "lang_ru", "lang_zh_cn", "lang_zh_tw"});
   for (const auto& rel : need) EXPECT_TRUE(fs::exists(*root_ / rel)) << rel;
+}
+
+TEST_F(Generated, EveryItemOfTheCatalogueHasItsPicture) {
+  std::ifstream in(KV_ITEMS_CATALOGUE);
+  const auto items = nlohmann::json::parse(in, nullptr, false);
+  ASSERT_TRUE(items.is_object());
+  ASSERT_GT(items.size(), 100u);
+  for (auto it = items.begin(); it != items.end(); ++it) {
+    SCOPED_TRACE(it.key());
+    Canvas c = pic("image/arts/item_" + it.key() + ".png");
+    ASSERT_EQ(c.w(), 32);
+    ASSERT_EQ(c.h(), 32);
+    // The icon's black tile is gone, so the quality backing shows round the item: a tile left
+    // would cover the whole edge of the picture; large items touch only parts of it.
+    int edge = 0;
+    for (int i = 0; i < 32; ++i)
+      for (auto [x, y] : {std::pair{i, 0}, {i, 31}, {0, i}, {31, i}}) edge += c.get(x, y).a > 0;
+    EXPECT_LT(edge, 96);
+    int opaque = 0;
+    for (int y = 0; y < 32; ++y)
+      for (int x = 0; x < 32; ++x) opaque += c.get(x, y).a > 128;
+    EXPECT_GT(opaque, 60);
+  }
+  // Tiers of one type are told apart.
+  EXPECT_NE(pic("image/arts/item_31.png").pixels(), pic("image/arts/item_36.png").pixels());
+  EXPECT_NE(pic("image/arts/item_150.png").pixels(), pic("image/arts/item_155.png").pixels());
 }
 
 TEST_F(Generated, FramePiecesJoinSeamlessly) {
