@@ -214,12 +214,18 @@ TEST_F(CloudTest, CancelKeepsTheTownAndBadDownloadsAreReported)
     markTown("mine");
     cloud().saveCloud();
     ASSERT_TRUE(settle());
-    json before = game().login;
+    // The town goes on living meanwhile (the tavern turns over): what a load would replace is
+    // what must stay.
+    auto kept = [&] {
+        json& l = game().login;
+        return json{l["note"], l["money"], l["diamonds"], kv::js::num(l, "loadcounter")};
+    };
+    json before = kept();
     cloud().loadCloud();
     ASSERT_TRUE(waitFor([&] { return box() != nullptr; }));
     frames(40);
     tap(box()->cancelBtn);
-    EXPECT_EQ(game().login, before);
+    EXPECT_EQ(kept(), before);
 
     struct Case {
         std::string save;
@@ -237,7 +243,7 @@ TEST_F(CloudTest, CancelKeepsTheTownAndBadDownloadsAreReported)
         cloud().loadCloud();
         ASSERT_TRUE(settle());
         EXPECT_TRUE(toast("smt went wrong"));
-        EXPECT_EQ(game().login, before);
+        EXPECT_EQ(kept(), before);
     }
     json bugs = server.snapshot("bugs")["bugs"]["kavor_vensik"]["0_895"];
     ASSERT_EQ(bugs.size(), 4u);
