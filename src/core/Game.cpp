@@ -5,6 +5,7 @@
 
 #include "core/mainExtra.h"
 #include "core/mainEquip.h"
+#include "online/guildScores.h"
 #include "core/mainHire.h"
 #include "town/scrBarrack.h"
 #include "town/scrDress.h"

@@ -72,6 +72,7 @@ class ScrBank;
 class ScrAltar;
 class ScrOptions;
 class OstrelBugtracker;
+class GuildScores;
 class ScrRateme;
 class ScrTopAds;
 namespace battle {
@@ -332,6 +333,8 @@ public:
     std::unique_ptr<QuendalArt> game_art;
     // Error reports (online/ostrelBugtracker.h), loaded at start-up step 13.
     std::unique_ptr<OstrelBugtracker> ostrelBugtracker;
+    // The guild leaderboard's score uploads and member list (online/guildScores.h).
+    std::unique_ptr<GuildScores> guildScores;
     // The rate-me window (start-up step 19).
     std::unique_ptr<ScrRateme> scrRateme;
     // The top ads bar's module (phone builds; the bar itself only with `options_adsbar`).

@@ -8,6 +8,8 @@
 
 #include "core/mainExtra.h"
 #include "core/mainEquip.h"
+#include "online/guildScores.h"
+#include "online/mainCloud.h"
 #include "core/mainHire.h"
 #include "online/ostrelBugtracker.h"
 #include "online/ostrelAchievements.h"
@@ -351,6 +353,8 @@ void Game::loadScreenModules()
     loadModule("scrGuild");
     guildmc = moduleWnd("guildmc");
     avatarmc = moduleWnd("avatarmc");
+    guildScores = std::make_unique<GuildScores>(*this);
+    guildScores->load();
     loadModule("scrShortcuts");
     shortcuts = std::make_unique<ScrShortcuts>(*this);
     shortcutsmc = shortcuts->wnd();
@@ -562,6 +566,7 @@ void Game::launch()
 void Game::load_mainCloudAndAds()
 {
     trace("mainCloud, ostrelAds");
+    mainCloud = std::make_unique<CloudSaves>(*this);
     adsObj = makeOstrelAds(*this);
     watchAdBoosts(*this);
 }
