@@ -132,13 +132,15 @@ void GuildWindow::drawCard(const json& record, bool own)
             // Over the name, in window coordinates: the card hangs from the list's top.
             double x = card_->x + left + columnW / 2;
             double y = list_->group->y + card_->y - h / 2 + 24 * g.layout.scale;
-            wnd_.newNativeText(x, y, 200 * g.layout.scale, 30 * g.layout.scale, [this, &g](const std::string& text) {
-                g.login["nick"] = untrusted::cleanText(text, untrusted::maxNameChars);
-                g.saveGame();
-                if (g.arenamc) g.arenamc->ifRefresh();
-                scores_.refresh();
-                draw();
-            });
+            auto field = wnd_.newNativeText(x, y, 200 * g.layout.scale, 30 * g.layout.scale,
+                                            [this, &g](const std::string& text) {
+                                                g.login["nick"] = untrusted::cleanText(text, untrusted::maxNameChars);
+                                                g.saveGame();
+                                                if (g.arenamc) g.arenamc->ifRefresh();
+                                                scores_.refresh();
+                                                draw();
+                                            });
+            field->focus();
         };
     }
 

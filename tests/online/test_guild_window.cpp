@@ -100,6 +100,25 @@ TEST_F(GuildWindowTest, CardValuesAndNameEdit)
     EXPECT_EQ(w->cardValue(rec, "achievements", true), 1);
     EXPECT_EQ(w->cardValue(rec, "achievements", false), 0);
     EXPECT_EQ(kv::GuildWindow::cardKeys().size(), 11u);
+
+    // A tap on the own name opens the field; what is typed becomes the public name, cleaned.
+    tapObject(find("nick"));
+    ASSERT_TRUE(game().guildmc->nativetxt);
+    EXPECT_EQ(game().guildmc->nativetxt->text(), "");
+    game().guildmc->nativetxt->field().setText("Lady\x01 Ann of the " + std::string(40, 'x'));
+    game().guildmc->nativetxt->field().endEditing();
+    frames(1);
+    std::string want = std::string("Lady Ann of the ") + std::string(8, 'x');
+    EXPECT_EQ(game().login["nick"], want);
+    EXPECT_EQ(nickOnCard(), want);
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(server.snapshot("guild")["scores"][game().login["login_scores_id"].get<std::string>()]["nick"], want);
+    // An empty name is a name too.
+    tapObject(find("nick"));
+    ASSERT_TRUE(game().guildmc->nativetxt);
+    game().guildmc->nativetxt->field().endEditing();
+    frames(1);
+    EXPECT_EQ(game().login["nick"], "");
 }
 
 TEST_F(GuildWindowTest, Screenshot)
