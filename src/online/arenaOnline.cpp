@@ -191,4 +191,17 @@ void countOwn(Firebase& db, const std::string& ownerId, const std::string& node,
     });
 }
 
+bool dumpDatabase(Firebase& db, Files& files, const std::string& yyyymmdd, std::function<void(bool)> done)
+{
+    if (yyyymmdd.size() != 8 || yyyymmdd.find_first_not_of("0123456789") != std::string::npos) return false;
+    const std::string name = "kv-arena." + yyyymmdd + ".json";
+    if (files.docExists(name)) return false;
+    Files* f = &files;
+    db.get("", "", [f, name, done](FirebaseAnswer& a) {
+        bool saved = !a.failed && f->writeDoc(name, a.body);
+        if (done) done(saved);
+    });
+    return true;
+}
+
 } // namespace kv::arena

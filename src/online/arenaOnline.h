@@ -4,6 +4,7 @@
 // before a callback sees it. Nothing here draws.
 #include "online/arenaRules.h"
 #include "online/Firebase.h"
+#include "platform/io/Files.h"
 
 #include <memory>
 
@@ -47,5 +48,10 @@ void fetchOffers(Firebase& db, const KnownUnit& known, std::function<void(std::v
 bool sendPurchase(Firebase& db, const json& offer);
 // Counts of the player's sale records and of its offers still on sale (at most 20 each).
 void countOwn(Firebase& db, const std::string& ownerId, const std::string& node, std::function<void(std::optional<size_t>)> done);
+
+// Developer builds: the whole arena database written once a day to "kv-arena." + YYYYMMDD +
+// ".json" in the documents folder; nothing is asked for when that file exists. False when no
+// request went out.
+bool dumpDatabase(Firebase& db, Files& files, const std::string& yyyymmdd, std::function<void(bool saved)> done = {});
 
 } // namespace kv::arena

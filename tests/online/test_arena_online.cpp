@@ -229,3 +229,19 @@ TEST_F(ArenaOnlineTest, ALostSaleAnswerLooksForTheOfferBeforeGivingTheHeroBack)
         if (c.sold) EXPECT_EQ(**sold, "-Landed");
     }
 }
+
+TEST_F(ArenaOnlineTest, DeveloperDumpIsWrittenOncePerDay)
+{
+    server.seed("arena", json{{"ranks", {{"-A", {{"rank", 1010}}}}}});
+    std::optional<bool> saved;
+    ASSERT_TRUE(ar::dumpDatabase(*db, game().files(), "20261227", [&](bool s) { saved = s; }));
+    ASSERT_TRUE(waitFor([&] { return saved.has_value(); }));
+    EXPECT_TRUE(*saved);
+    auto text = game().files().readDoc("kv-arena.20261227.json");
+    ASSERT_TRUE(text);
+    EXPECT_EQ(json::parse(*text)["ranks"]["-A"]["rank"], 1010);
+    server.clearRequests();
+    EXPECT_FALSE(ar::dumpDatabase(*db, game().files(), "20261227"));
+    EXPECT_FALSE(ar::dumpDatabase(*db, game().files(), "../../x"));
+    EXPECT_TRUE(server.requests().empty());
+}
