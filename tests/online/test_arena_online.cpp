@@ -245,3 +245,16 @@ TEST_F(ArenaOnlineTest, DeveloperDumpIsWrittenOncePerDay)
     EXPECT_FALSE(ar::dumpDatabase(*db, game().files(), "../../x"));
     EXPECT_TRUE(server.requests().empty());
 }
+
+TEST_F(ArenaOnlineTest, StartUpGivesTheGameOneArenaClientOnTheArenaDatabase)
+{
+    kv::Game& g = startGame(onlineOptions());
+    ASSERT_TRUE(g.kavor.arenadb);
+    EXPECT_EQ(g.kavor.arenadb->url(), server.databaseUrl("arena"));
+    Sim a;
+    makePlayer(a, "-PlayerA", "knight");
+    json* m[3] = {&a.rooster[0], &a.rooster[1], &a.rooster[2]};
+    ASSERT_TRUE(ar::uploadTeam(*g.kavor.arenadb, a.p, m, "Alpha", 1));
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(node("players/-PlayerA/nick"), "Alpha");
+}
