@@ -11,6 +11,7 @@
 #include "online/guildScores.h"
 #include "online/mainCloud.h"
 #include "core/mainHire.h"
+#include "online/Firebase.h"
 #include "online/ostrelBugtracker.h"
 #include "online/ostrelAchievements.h"
 #include "online/ostrelAds.h"
@@ -338,6 +339,8 @@ void Game::loadScreenModules()
     loadModule("scrBank");
     scrBank = std::make_unique<ScrBank>(*this);
     loadModule("scrArena");
+    // One client for the arena and the slave market.
+    if (!kavor.arenadb) kavor.arenadb = firebase(*this, addresses().arenaDatabase);
     arenamc = moduleWnd("arenamc");
     loadModule("scrSlaves");
     slavesmc = moduleWnd("slavesmc");
