@@ -95,7 +95,7 @@ void ScrPrestige::slotRow(const std::string& key, double& y)
     if (hero && g.heroPicker) {
         // The picker's own hero row: portrait, name, level, bars and perk.
         row->removeSelf();
-        row = g.heroPicker->addHero(list_, *hero, 0, y + L.wndItemH / 2, [this, key] { pickFor(key); }).view;
+        row = g.heroPicker->addHero(list_, *hero, 0, y + L.wndItemH / 2, [this, key](json&) { pickFor(key); }).view;
         row->name = "slot:" + key;
         g.links["prestige_" + key] = row;
         y += L.wndItemH;
