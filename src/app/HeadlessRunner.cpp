@@ -1,6 +1,7 @@
 #include "app/HeadlessRunner.h"
 
 #include "core/Game.h"
+#include "online/moreZerizuDoriv/ScreenMore.h"
 #include "platform/display/Text.h"
 #include "platform/render/Renderer.h"
 
@@ -271,6 +272,13 @@ bool HeadlessRunner::run(const ScriptCommand& c)
         return true;
     case K::Quit:
         quit_ = true;
+        return true;
+    case K::MoreGames:
+        more_ = std::make_unique<more::ScreenMore>(game_);
+        more_->loadMoreGamesXML();
+        frames(1);
+        more_->open();
+        frames(1);
         return true;
     }
     return fail("unknown command");

@@ -8,6 +8,9 @@ namespace kv {
 
 class Game;
 class Renderer;
+namespace more {
+class ScreenMore;
+}
 
 // Drives a Game as a player would, one script command at a time: input goes into the game's
 // input queue and reaches it through the normal frame, the manual clock moves between frames.
@@ -40,6 +43,7 @@ private:
     Game& game_;
     int width_, height_;
     std::unique_ptr<Renderer> renderer_;
+    std::unique_ptr<more::ScreenMore> more_;
     bool quit_ = false;
     std::string error_;
 };

@@ -94,6 +94,8 @@ const CommandForm kForms[] = {
     {"screenshot", ScriptCommand::Kind::Screenshot, 0, true},
     {"texts", ScriptCommand::Kind::Texts, 0, true},
     {"quit", ScriptCommand::Kind::Quit, 0, false},
+    // Developer entry: the more-games screen, which nothing in the game opens.
+    {"moregames", ScriptCommand::Kind::MoreGames, 0, false},
 };
 
 } // namespace

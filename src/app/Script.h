@@ -9,7 +9,7 @@ namespace kv {
 struct ScriptCommand {
     enum class Kind {
         Frames, Wait, Suspend, Tap, TapAt, Drag, Key, Wheel, RightClick, Hover, Resize, Type, Save,
-        Screenshot, Texts, Quit
+        Screenshot, Texts, Quit, MoreGames
     };
     Kind kind = Kind::Frames;
     int line = 0;          // 1-based line in the script file

@@ -372,6 +372,10 @@ void Game::loadScreenModules()
     // 11.
     loadModule("scrRateme");
     scrRateme = std::make_unique<ScrRateme>(*this);
+    // The options' rating row reaches the rating box through kavor.
+    kavor.showRateMeWndEx = [this] {
+        if (mainGroup.showRateMeWndEx) mainGroup.showRateMeWndEx();
+    };
     if (build.options_mobile) {
         loadModule("scrTopAds");
         scrTopAds = std::make_unique<ScrTopAds>(*this);

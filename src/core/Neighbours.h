@@ -72,6 +72,10 @@ public:
     virtual void checkKills() {}
     // A record of the party's counts `holy`, `dark` and `dwarf`.
     virtual void checkGroup(const json& counts) {}
+    void checkGroup(double holy, double dark, double dwarf)
+    {
+        checkGroup(json{{"holy", holy}, {"dark", dark}, {"dwarf", dwarf}});
+    }
     // A won quest's `lvl`; nothing earns nothing.
     virtual void checkQuestLvl(std::optional<double> lvl) {}
     virtual void checkHeroes() {}

@@ -60,6 +60,7 @@ public:
 
     bool createAchievement(int n) override;
     void checkKills() override;
+    using ItemAchievement::checkGroup;
     void checkGroup(const json& counts) override;
     void checkQuestLvl(std::optional<double> lvl) override;
     void checkHeroes() override;

@@ -5,6 +5,7 @@
 // advertising service is linked into the game; a build that had one would hand it in here.
 #include "core/Neighbours.h"
 
+#include <cstdint>
 #include <memory>
 #include <string>
 

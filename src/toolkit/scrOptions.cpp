@@ -212,12 +212,12 @@ void ScrOptions::refresh()
                                 js::numberText(std::round(s * 100)) + "%";
     auto ver = g.makeText(version, 14 * s, 0, TextAlign::Center);
     ver->name = "version";
-    ver->setPosition(-g.rows.scrollbarW() / 2, y + 8 * s);
+    ver->setPosition(-g.rows.scrollbarW() / 2, y + 14 * s);
     fitTextFildByW(*ver, g.rows.rowW());
     scroll_->group->insert(ver);
     g.ostrel.addOutline(ver);
     registerControl("version", ver);
-    y += 18 * s;
+    y += 26 * s;
 
     const double rw = g.rows.rowW();
     const double labelX = -rw / 2 + 14 * s;
@@ -233,7 +233,7 @@ void ScrOptions::refresh()
 
     {
         auto r = halfRow("languages", y);
-        addText(r, "languages_label", g.get_txt("languages"), 20, labelX, 0, 0);
+        addText(r, "languages_label", g.get_txt("languages"), 20, labelX, 0, 0, rw - 80 * s);
         if (g.language && g.language->current_id)
             if (auto flag = g.ostrel.pixelImage("gfx/langs/lang_" + *g.language->current_id + ".png")) {
                 flag->setScale(s / 2, s / 2);
@@ -246,7 +246,7 @@ void ScrOptions::refresh()
     }
     {
         auto r = halfRow("cloud", y);
-        addText(r, "cloud_label", g.get_txt("cloud_saves"), 20, labelX, 0, 0);
+        addText(r, "cloud_label", g.get_txt("cloud_saves"), 20, labelX, 0, 0, rw - 80 * s);
         const bool set = cloud::credentialsSet(g.kavor.settings);
         if (auto icon = g.ostrel.pixelImage(set ? "gfx/cloud.png" : "gfx/cloud_off.png")) {
             icon->setScale(s / 5, s / 5);
@@ -267,7 +267,7 @@ void ScrOptions::refresh()
     }
     {
         auto r = halfRow("scrollbar", y);
-        addText(r, "scrollbar_label", g.get_txt("scrollbar"), 20, labelX, 0, 0);
+        addText(r, "scrollbar_label", g.get_txt("scrollbar"), 20, labelX, 0, 0, rw - 80 * s);
         checkBox(r, rightX - 16 * s, 0, js::flag(g.kavor.settings, "scrollbarBol"), 0.95, 0.15);
         tapRow(r, L.wndItemH / 2, [this] {
             Game& gg = game_;
@@ -280,7 +280,7 @@ void ScrOptions::refresh()
     }
     {
         auto r = halfRow("big_buttons", y);
-        addText(r, "big_buttons_label", g.get_txt("big_buttons"), 20, labelX, 0, 0);
+        addText(r, "big_buttons_label", g.get_txt("big_buttons"), 20, labelX, 0, 0, rw - 80 * s);
         checkBox(r, rightX - 16 * s, 0, js::text(g.kavor.settings, "gui_sbtns") == "fat/", 0.95, 0.15);
         tapRow(r, L.wndItemH / 2, [this] {
             Game& gg = game_;
@@ -299,13 +299,13 @@ void ScrOptions::refresh()
     customRow(y);
     {
         auto r = halfRow("credits", y);
-        addText(r, "credits_label", g.get_txt("credits"), 20, labelX, 0, 0);
+        addText(r, "credits_label", g.get_txt("credits"), 20, labelX, 0, 0, rw - 80 * s);
         tapRow(r, L.wndItemH / 2, [this] { showCredits(); });
         y += L.wndItemH / 2;
     }
     {
         auto r = halfRow("rate_me", y);
-        addText(r, "rate_me_label", g.get_txt("rate_me"), 20, labelX, 0, 0);
+        addText(r, "rate_me_label", g.get_txt("rate_me"), 20, labelX, 0, 0, rw - 80 * s);
         tapRow(r, L.wndItemH / 2, [this] {
             if (game_.kavor.showRateMeWndEx) game_.kavor.showRateMeWndEx();
         });
@@ -313,14 +313,14 @@ void ScrOptions::refresh()
     }
     {
         auto r = halfRow("remove_hero", y);
-        addText(r, "remove_hero_label", g.get_txt("remove_hero"), 20, labelX, 0, 0);
+        addText(r, "remove_hero_label", g.get_txt("remove_hero"), 20, labelX, 0, 0, rw - 80 * s);
         tapRow(r, L.wndItemH / 2, [this] { removeHero(); });
         y += L.wndItemH / 2;
     }
     {
         auto r = halfRow("tutorial", y);
         const bool on = tutorial::isOn(g.login);
-        addText(r, "tutorial_label", g.get_txt(on ? "tutorial_on" : "tutorial_off"), 20, labelX, 0, 0);
+        addText(r, "tutorial_label", g.get_txt(on ? "tutorial_on" : "tutorial_off"), 20, labelX, 0, 0, rw - 30 * s);
         tapRow(r, L.wndItemH / 2, [this] { switchTutorial(); });
         y += L.wndItemH / 2;
     }
@@ -401,6 +401,7 @@ void ScrOptions::layoutRow(double& y)
         Arrows a = addArrows(r, keys[i], valueX, ly);
         if (i == 1) a.value->setText(js::numberText(std::round(g.kavor.settingsGet("gui_scale").value_or(1) * 10) * 10) + "%");
         if (i == 2) a.value->setText(js::numberText(js::num(g.login, "gui_itemheight", L.wndItemH)) + "px");
+        g.ostrel.addOutline(a.value);
         const std::string w = which[i];
         if (a.left) a.left->act = [this, w] { stepLayout(w, -1); };
         if (a.right) a.right->act = [this, w] { stepLayout(w, 1); };
@@ -461,22 +462,28 @@ void ScrOptions::customRow(double& y)
     auto r = fullRow("custom", y, 1.5);
     const double h = L.wndItemH * 1.5;
     const double rw = g.rows.rowW();
-    const double labelX = -rw / 2 + 14 * s, valueX = -rw / 2 + 190 * s;
+    const double labelX = -rw / 2 + 14 * s, valueX = -rw / 2 + 150 * s;
     addText(r, "custom_title", g.get_txt("customization"), 20, 0, -h / 2 + 18 * s);
     const double l1 = -h / 2 + 50 * s, l2 = -h / 2 + 84 * s;
-    addText(r, "bg_label", g.get_txt("bg") + ":", 18, labelX, l1, 0);
+    addText(r, "bg_label", g.get_txt("bg") + ":", 18, labelX, l1, 0, valueX - 64 * s - labelX);
     Arrows bg = addArrows(r, "bg_id", valueX, l1);
     bg.value->setText(js::numberText(js::num(g.login, "bg_id", 1)));
-    addText(r, "adviser_label", g.get_txt("adviser") + ":", 18, labelX, l2, 0);
+    g.ostrel.addOutline(bg.value);
+    addText(r, "adviser_label", g.get_txt("adviser") + ":", 18, labelX, l2, 0, valueX - 64 * s - labelX);
     Arrows face = addArrows(r, "face_id", valueX, l2);
     face.value->setText(js::numberText(js::num(g.login, "face_id", 6)));
+    g.ostrel.addOutline(face.value);
     if (bg.left) bg.left->act = [this] { stepPicture(true, -1); };
     if (bg.right) bg.right->act = [this] { stepPicture(true, 1); };
     if (face.left) face.left->act = [this] { stepPicture(false, -1); };
     if (face.right) face.right->act = [this] { stepPicture(false, 1); };
     if (auto img = g.ostrel.pixelImage("image/face_" + js::numberText(js::num(g.login, "face_id", 6)) + ".png")) {
-        img->setScale(s / 2, s / 2);
-        img->setPosition(rw / 2 - 6 * s - img->width() * s / 4, h / 2 - 6 * s - img->height() * s / 4);
+        // Half size, or smaller where a narrow row leaves less room right of the arrows.
+        const double room = rw / 2 - 6 * s - (valueX + 64 * s);
+        double k = s / 2;
+        if (img->width() > 0 && img->width() * k > room) k = std::max(0.1, room / img->width());
+        img->setScale(k, k);
+        img->setPosition(rw / 2 - 6 * s - img->width() * k / 2, h / 2 - 6 * s - img->height() * k / 2);
         img->name = "face_preview";
         r->insert(img);
         registerControl("face_preview", img);

@@ -183,7 +183,7 @@ void ScrOptions::showCloud()
 
     auto r = fullRow("autosave", y, 1);
     const double h = L.wndItemH;
-    addText(r, "autosave_label", g.get_txt("cloud_auto_save"), 18, labelX, -h / 4, 0);
+    addText(r, "autosave_label", g.get_txt("cloud_auto_save"), 18, labelX, -h / 4, 0, rw - 70 * s);
     auto box = checkBox(r, rightX - 16 * s, -h / 4, js::truthy(g.kavor.settings, "cloudautosave"), 0.9, 0.25);
     auto bb = iniBtn(g, box, 40 * s, 40 * s);
     bb->act = [this] {

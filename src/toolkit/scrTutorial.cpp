@@ -26,8 +26,7 @@ std::string facePath(const json& login)
 
 ScrTutorial::ScrTutorial(Game& game) : game_(game)
 {
-    // The box and the highlight share one layer: overlays brought to the front later (the bank,
-    // modal boxes) stay above both.
+    // The box and the highlight share one layer, brought to the front while a target is shown.
     layer_ = newGroup(game_.mainGroup.view);
     layer_->name = "tutorial";
     for (auto& s : tutorial::initialSteps()) queue_.push(std::move(s));
@@ -214,6 +213,8 @@ void ScrTutorial::updateShape(const std::shared_ptr<DisplayObject>& control)
             auto g = game_.ostrel.pixelImage("image/glow_3.png");
             if (!g) continue;
             g->setScale(L.scale, L.scale);
+            // Light enough that the ringed button still shows through.
+            g->alpha = 0.55;
             g->name = "glow";
             hl_->insert(g);
             game_.ostrel.anirotation(g, speed);
@@ -232,6 +233,7 @@ void ScrTutorial::redraw()
     const double s = L.scale;
     const double w = L.wndW - 20 * s, h = 1.2 * L.wndItemH;
 
+    if (g.mainGroup.wnd.expired()) layer_->toFront();
     box_ = newGroup(layer_);
     box_->name = "tutorialBox";
     box_->setPosition(L.W / 2, L.H - 100 * s - h / 2);
@@ -311,6 +313,9 @@ void ScrTutorial::watch()
             Point q = layer_->contentToLocal(p.x, p.y);
             hl->setPosition(q.x, q.y);
             hl->isVisible = true;
+            // Above the bottom menu, whose buttons are targets too, but never over an open modal
+            // overlay; the box above the ring.
+            if (game_.mainGroup.wnd.expired()) layer_->toFront();
             if (box_) box_->toFront();
         };
         auto target = lookUp(cur->high);

@@ -151,6 +151,16 @@ TEST_F(AchievementTest, AnAchievementPaysOneDiamondOncePerSaveAcrossRuns)
     EXPECT_TRUE(ach().popupQueue() == std::deque<int>{14});
 }
 
+TEST_F(AchievementTest, APartyOfThreeEarnsItsAchievementThroughEitherForm)
+{
+    startGame();
+    game().itemAchievement().checkGroup(2, 3, 0);
+    EXPECT_EQ(game().login["unlocks"]["ach_8"], true);
+    EXPECT_FALSE(js::has(game().login["unlocks"], "ach_7"));
+    game().itemAchievement().checkGroup(json{{"holy", 3}});
+    EXPECT_EQ(game().login["unlocks"]["ach_7"], true);
+}
+
 TEST_F(AchievementTest, ASaveWithoutAnUnlocksMapGetsOneAndIsPaid)
 {
     writeSave({{"diamonds", 0}});

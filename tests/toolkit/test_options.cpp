@@ -379,3 +379,36 @@ TEST_F(Options, Screenshot)
     ASSERT_TRUE(r->savePNG((dir / "options.png").string()));
     EXPECT_EQ(kvtest::pngSize(dir / "options.png"), std::make_pair(1280, 720));
 }
+
+TEST_F(Options, AnUprightPhoneKeepsItsOwnLayoutValues)
+{
+    Game& g = open("android", 720, 1280);
+    ASSERT_TRUE(g.layout.scrOneMode);
+    const double scale = g.layout.scale;
+    EXPECT_EQ(shown("gui_windows"), "4");
+    EXPECT_EQ(shown("gui_scale"), js::numberText(std::round(scale * 10) * 10) + "%");
+    EXPECT_EQ(shown("gui_itemheight"), js::numberText(g.layout.wndItemH) + "px");
+    EXPECT_DOUBLE_EQ(g.kavor.settings["gui_scaletrue"].get<double>(), scale);
+    EXPECT_FALSE(g.kavor.settings.contains("gui_scalefalse"));
+    tapControl("gui_scale_left");
+    const double upright = std::round((scale - 0.1) * 10) / 10;
+    EXPECT_DOUBLE_EQ(g.kavor.settings["gui_scaletrue"].get<double>(), upright);
+    EXPECT_DOUBLE_EQ(g.layout.scale, upright);
+    // Turned to landscape and back: the upright value stays the upright mode's.
+    g.stage().setContentSize(1280, 720);
+    g.resizeHandler();
+    EXPECT_FALSE(g.layout.scrOneMode);
+    g.stage().setContentSize(720, 1280);
+    g.resizeHandler();
+    EXPECT_DOUBLE_EQ(g.kavor.settings["gui_scaletrue"].get<double>(), upright);
+    EXPECT_DOUBLE_EQ(g.layout.scale, upright);
+}
+
+TEST_F(Options, TheRatingRowAsksTheRatingBox)
+{
+    Game& g = open();
+    int asked = 0;
+    g.kavor.showRateMeWndEx = [&] { ++asked; };
+    tapRow("rate_me");
+    EXPECT_EQ(asked, 1);
+}

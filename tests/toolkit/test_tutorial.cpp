@@ -113,6 +113,11 @@ TEST_F(Tutorial, TheOpeningWalkThroughTheHeroesSteps)
     ASSERT_TRUE(highlightShown());
     Point row = g.links["barrak_hire"].lock()->localToContent(0, 0);
     EXPECT_NEAR(highlightAt().y, row.y, 0.5);
+    // The dimming blocks no tap: other buttons work and the step stays.
+    tapLink("bot_options");
+    EXPECT_TRUE(g.custommc->isVisible());
+    EXPECT_EQ(currentStep(), "heroes_1");
+    tapLink("bot_options");
     tapLink("barrak_hire");
     EXPECT_TRUE(g.mercsmc->isVisible()) << "the hire row opens the tavern";
     EXPECT_EQ(currentStep(), "heroes_2");
@@ -329,4 +334,33 @@ TEST_F(Tutorial, ScreenshotOfABoxWithAHole)
     SDL_FreeSurface(px);
     EXPECT_GT(in, 0);
     EXPECT_LT(out, outUndimmed) << "dimmed beside the hole";
+}
+
+TEST_F(Tutorial, TheCraftingStepsFollowTheirControlsToTheLastBox)
+{
+    json save = kvtest::finishedOpening({{"version", "0.895"}});
+    for (const char* s : {"crafting_1", "crafting_2", "crafting_3", "crafting_4", "inventory_1"})
+        save["unlocks"].erase(std::string("tutorial_") + s);
+    save["unlocks"]["crafters"] = true;
+    writeSave(save);
+    startPlaying();
+    Game& g = game();
+    ASSERT_EQ(currentStep(), "crafting_1");
+    tapLink("bot_crafters");
+    EXPECT_TRUE(g.craftersmc->isVisible());
+    ASSERT_EQ(currentStep(), "crafting_2");
+    // Each window registers its rows under the names the steps follow.
+    const std::pair<const char*, const char*> steps[] = {
+        {"crafters_druid", "crafting_3"}, {"order_410", "crafting_4"}, {"crafters_complete_druid", "inventory_1"}};
+    double y = 250;
+    for (const auto& [name, next] : steps) {
+        control(g.craftersmc, name, 280, 90, y += 100);
+        frames(2);
+        EXPECT_TRUE(highlightShown()) << name;
+        tapLink(name);
+        EXPECT_EQ(currentStep(), next);
+    }
+    tapObj(tut().box(), "box");
+    EXPECT_TRUE(tut().empty());
+    EXPECT_FALSE(tut().online());
 }

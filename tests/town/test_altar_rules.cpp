@@ -1,10 +1,12 @@
 // The altar's quiz rules over many seeds, and its day bookkeeping.
 #include "platform/system/Random.h"
+#include "core/ServerTime.h"
 #include "town/altarRules.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <ctime>
 #include <set>
 
 using namespace kv;
@@ -95,4 +97,87 @@ TEST(AltarQuiz, AnOpenQuestionIsKeptUntilAnswered)
     EXPECT_EQ(quiz::question(q, b), first);
     q["question"]["sign"] = 5; // a broken record is replaced
     EXPECT_TRUE(quiz::question(q, b)["sign"].is_string());
+}
+
+TEST(AltarQuiz, TheOfflineDayIsTheLocalCalendarDay)
+{
+    for (double t : {1700000000.0, 1704067200.0 + 12 * 3600, 1735603200.0 + 12 * 3600}) {
+        std::time_t tt = static_cast<std::time_t>(t);
+        std::tm tm{};
+        localtime_r(&tt, &tm);
+        EXPECT_EQ(ServerTime::localDate(t), std::to_string(tm.tm_year + 1900) + "-" + std::to_string(tm.tm_yday + 1));
+    }
+    // The form the server's answer is stored in, so a later server day compares equal.
+    EXPECT_EQ(ServerTime::parseAnswer("2024x37"), "2024-37");
+}
+
+namespace {
+
+// A scene whose animations end when the test says so.
+struct FakeScene : AltarScene {
+    std::string seq[2] = {"idle", "walk"};
+    bool running[2] = {true, true};
+    bool visible[2] = {true, false};
+    double ex = 0, ey = 0;
+    int i(Who w) const { return w == Who::animal ? 0 : 1; }
+    void play(Who w, const std::string& s) override
+    {
+        seq[i(w)] = s;
+        running[i(w)] = true;
+    }
+    bool playing(Who w) const override { return running[i(w)]; }
+    std::string sequence(Who w) const override { return seq[i(w)]; }
+    void turn(Who, double, double) override {}
+    void setShown(Who w, bool s) override { visible[i(w)] = s; }
+    bool shown(Who w) const override { return visible[i(w)]; }
+    void placeExecutioner(double dx, double dy) override
+    {
+        ex = dx;
+        ey = dy;
+    }
+    void fadeAnimal(bool, double) override {}
+    void end(Who w) { running[i(w)] = false; }
+};
+
+} // namespace
+
+TEST(AltarCycle, NoTimeLeftToWalkMeansHeIsThereAtOnce)
+{
+    json login = json::object();
+    AltarCycle c(login, 1000);
+    FakeScene scene;
+    Random rnd(3);
+    // The program was suspended past the deadline: the first frame already has no time left.
+    c.frame(scene, rnd, 1125, 0, 160, 720, 1);
+    EXPECT_EQ(c.state(), 2);
+    EXPECT_TRUE(c.animalTappable());
+    EXPECT_EQ(scene.ex, 40);
+    EXPECT_EQ(scene.ey, 40);
+    EXPECT_EQ(login["altar"], 1125 + 60);
+}
+
+TEST(AltarCycle, AnAttackCutOffByTheEndOfWaitingCountsNothing)
+{
+    json login = json::object();
+    AltarCycle c(login, 1000);
+    FakeScene scene;
+    Random rnd(3);
+    c.frame(scene, rnd, 1100, 0, 160, 720, 1);      // 20 s left: he walks in
+    EXPECT_TRUE(scene.visible[1]);
+    c.frame(scene, rnd, 1120, 20000, 160, 720, 1);  // arrived
+    ASSERT_EQ(c.state(), 2);
+    EXPECT_TRUE(c.tapAnimal(scene));
+    EXPECT_FALSE(c.tapAnimal(scene)) << "once";
+    c.frame(scene, rnd, 1181, 81000, 160, 720, 1);  // the wait is over before the blow lands
+    EXPECT_EQ(c.state(), 3);
+    scene.end(AltarScene::Who::executioner);
+    c.frame(scene, rnd, 1182, 82000, 160, 720, 1);
+    EXPECT_EQ(js::num(login, "sacrifices"), 0);
+    EXPECT_FALSE(c.struck());
+    EXPECT_FALSE(c.tapAltar());
+    // He walks away down and to the left.
+    const double x = scene.ex, y = scene.ey;
+    c.frame(scene, rnd, 1183, 83000, 160, 720, 1);
+    EXPECT_LT(scene.ex, x);
+    EXPECT_GT(scene.ey, y);
 }

@@ -151,6 +151,7 @@ TEST_F(Bank, Screenshot)
 {
     setenv("SDL_VIDEODRIVER", "dummy", 0);
     startPlaying();
+    tutorialOff();
     game().setMat("diamonds", 120);
     bank().on();
     frames(2);

@@ -107,7 +107,22 @@ void makeAchievements(Writer& w) {
   const std::vector<A> list = {
       {1, "I", skullD}, {2, "II", skullD}, {3, "III", skullD}, {4, "IV", skullD},                    // 1-4 kills
       {3, "", [](Icon& ic, Box b) { castle(ic, b); }},                                               // 5 castle
-      {3, "", [](Icon& ic, Box b) { rock(ic, b.sub(0, 0.2f, 0.8f), kStone.slice(1, 6)); pickaxe(ic, b.sub(0.3f, 0, 0.7f)); }},  // 6 mine
+      {3, "", [](Icon& ic, Box b) {                                                                  // 6 mine
+         // A timbered mine mouth in the hillside, gold glinting in the dark.
+         Mask hill = ic.mask().ellipse(b.p(0.5f, 0.78f).x, b.p(0.5f, 0.78f).y, b.l(0.5f), b.l(0.42f));
+         hill.cut(ic.mask().rect(0, b.p(0, 0.98f).y, float(ic.w()), float(ic.h())));
+         ic.layer(hill, kStone.slice(1, 6), sphereLight(b.p(0.35f, 0.45f), b.l(0.55f)));
+         Mask frame = ic.mask().roundRect(b.p(0.16f, 0.3f).x, b.p(0, 0.3f).y, b.l(0.68f), b.l(0.72f), b.l(0.2f));
+         frame.cut(ic.mask().rect(0, b.p(0, 0.98f).y, float(ic.w()), float(ic.h())));
+         Mask mouth = ic.mask().roundRect(b.p(0.28f, 0.42f).x, b.p(0, 0.42f).y, b.l(0.44f), b.l(0.6f), b.l(0.12f));
+         mouth.cut(ic.mask().rect(0, b.p(0, 0.98f).y, float(ic.w()), float(ic.h())));
+         frame.cut(mouth);
+         ic.layer(frame, kWood, linearLight(0.1f, 1.1f));
+         ic.flat(mouth, kInk);
+         Mask glint = ic.mask().disk(b.p(0.44f, 0.84f).x, b.p(0.44f, 0.84f).y, b.l(0.07f));
+         glint.disk(b.p(0.58f, 0.72f).x, b.p(0.58f, 0.72f).y, b.l(0.05f));
+         ic.layer(glint, kGold, flatLight(0.35f), false);
+       }},
       {3, "", [](Icon& ic, Box b) { holyCross(ic, b); }},                                            // 7 holy party
       {3, "", [](Icon& ic, Box b) { skull(ic, b, kBone.tinted(hex(0xb080ff), 0.5f)); }},             // 8 dark party
       {3, "", [](Icon& ic, Box b) {                                                                  // 9 dwarf party
@@ -134,7 +149,17 @@ void makeAchievements(Writer& w) {
       {2, "", animalD(0)}, {2, "", animalD(1)}, {2, "", animalD(2)}, {2, "", animalD(3)},            // 20-23 altar
       {1, "I", craftD}, {2, "II", craftD}, {3, "III", craftD}, {4, "IV", craftD},                    // 24-27 craft
       {1, "I", qualityD(kBlue)}, {2, "II", qualityD(kGreen)}, {3, "III", qualityD(kFire)}, {4, "IV", qualityD(kViolet)},  // 28-31
-      {3, "", [](Icon& ic, Box b) { shield(ic, b.sub(0.1f, 0.1f, 0.8f), kRed, kGold); helmet(ic, b.sub(0.3f, -0.04f, 0.44f)); }},  // 32
+      {3, "", [](Icon& ic, Box b) {                                                                  // 32 fully armored
+         // A full suit: breastplate with pauldrons under a plumed helm.
+         Mask plate = ic.mask().polygon({b.p(0.22f, 0.46f), b.p(0.78f, 0.46f), b.p(0.74f, 0.84f), b.p(0.5f, 1.0f), b.p(0.26f, 0.84f)});
+         ic.layer(plate, kSteel, cylinderLight(b.p(0.2f, 0.7f), b.p(0.8f, 0.7f), b.l(0.3f)));
+         Mask pauldrons = ic.mask().ellipse(b.p(0.2f, 0.5f).x, b.p(0.2f, 0.5f).y, b.l(0.14f), b.l(0.1f));
+         pauldrons.ellipse(b.p(0.8f, 0.5f).x, b.p(0.8f, 0.5f).y, b.l(0.14f), b.l(0.1f));
+         ic.layer(pauldrons, kGold, sphereLight(b.p(0.3f, 0.42f), b.l(0.5f)));
+         Mask belt = ic.mask().rect(b.p(0.28f, 0).x, b.p(0, 0.78f).y, b.l(0.44f), b.l(0.06f));
+         ic.layer(belt, kLeather, flatLight(0.1f), false);
+         helmet(ic, b.sub(0.27f, -0.06f, 0.46f));
+       }},
       {1, "I", actD(1)}, {2, "II", actD(2)}, {3, "III", actD(3)}, {4, "IV", actD(4)},                // 33-36 acts
   };
   for (size_t i = 0; i < list.size(); ++i)

@@ -18,6 +18,7 @@ void makeMisc(Writer& w);        // small marks, stars, avatar backings, slot pi
 void makeFlags(Writer& w);       // gfx/langs/
 void makeItems(Writer& w);       // image/arts/item_<id>.png
 void makeAdvisors(Writer& w);    // advisor faces, link buttons, altar figures
+void makeMoreGames(Writer& w);   // moreZerizuDoriv/image/
 
 struct Family {
   const char* name;
@@ -31,6 +32,7 @@ inline constexpr Family kFamilies[] = {
     {"scenes", makeScenes},       {"misc", makeMisc},         {"flags", makeFlags},
     {"items", makeItems},
     {"advisors", makeAdvisors},
+    {"more", makeMoreGames},
 };
 
 }  // namespace kv::artgen

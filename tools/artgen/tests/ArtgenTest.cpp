@@ -114,6 +114,8 @@ TEST_F(Generated, EveryPictureTheScreensNameExists) {
   add("image/spells/", {"heal", "sheal", "burn", "meteor", "protect", "_noico"});
   for (int n = 1; n <= 36; ++n) need.push_back("image/achs/" + std::to_string(n) + ".png");
   add("image/achs/", {"_noico"});
+  add("moreZerizuDoriv/image/", {"icoLoading", "bgBorderUp", "bgBorder", "bgSelectGames", "logoZerizudoriv", "new",
+                                 "ostrel_100x100", "btnBack", "btnGetIt"});
   // The stat grid's keys, the hero sheet's, the quest result's and the guild card's.
   add("image/mini2/", {"__noico", "dmg", "dmg_crit_c", "dmg_crit_v", "vamp", "stun_c", "stun_v", "armor", "resist",
                        "dodge", "block", "range", "exp", "s", "poison_power", "healing", "finisher", "dmg_party", "lvl",
