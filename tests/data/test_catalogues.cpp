@@ -442,8 +442,11 @@ TEST_F(Catalogues, HeroTypesGrowWithTheirUnlockLevel) {
 
 TEST_F(Catalogues, QuestEnemiesGrowWithTheQuestAndBossesStandOut) {
     // Measured by fights, as the balance table is: the smallest level at which three heroes of the
-    // default types with fair items win at least half of 20 seeded fights at castle level 1.
-    const kv::battle::sim::Catalogues c = kv::battle::sim::loadCatalogues(KV_SOURCE_DIR "/res");
+    // default types with fair items win at least half of 20 seeded fights at castle level 1, with
+    // the action lengths of the build's unit art (a blow lands when its attack animation ends).
+    kv::battle::sim::Catalogues c = kv::battle::sim::loadCatalogues(KV_SOURCE_DIR "/res");
+    c.lengths = kv::battle::sim::artLengths(KV_TEST_RES_DIR);
+    ASSERT_TRUE(c.lengths) << "no unit art in " << KV_TEST_RES_DIR;
     auto needed = [&](int quest, int from) {
         for (int lvl = std::max(1, from); lvl <= 60; ++lvl) {
             kv::battle::sim::Setup s;

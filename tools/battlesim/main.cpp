@@ -22,12 +22,14 @@ void usage()
         "usage: kv-battle-sim --quest N [--castle L] [--seed S] (--heroes TYPE:LVL,... | --save FILE [--party 1,2,3])\n"
         "                     [--runs N] [--quiet] [--res DIR] [--art DIR] [--units FILE]\n"
         "       kv-battle-sim --balance [--seeds N] [--types TYPE,TYPE,TYPE] [--out FILE] [--res DIR]\n"
+        "       kv-battle-sim --art-lengths [--types TYPE,TYPE,TYPE] [--art DIR]\n"
         "  --quest N    quest 1 to 40            --castle L  castle level (1)\n"
         "  --seed S     random seed (1)          --runs N    fight seeds S to S+N-1, print the wins\n"
         "  --heroes     hero types and levels, fair items for the level\n"
         "  --save FILE  heroes of a save file's roster (all, or the places given by --party)\n"
         "  --art DIR    resource folder with the unit art's descriptors (the build's)\n"
-        "  --balance    the smallest party level winning half of the seeds, per quest, at castle 1 and 5\n";
+        "  --balance    the smallest party level winning half of the seeds, per quest, at castle 1 and 5\n"
+        "  --art-lengths  idle and attack frames and lengths of the balance party's and the quest enemies' skins\n";
 }
 
 long number(const char* s, const char* what)
@@ -86,6 +88,26 @@ int balance(const sim::Catalogues& c, int seeds, const std::vector<std::string>&
     return 0;
 }
 
+// The idle and attack runs the fights read from each skin's art (battle side "sw"), as a table.
+int artLengthTable(const std::string& art, const std::vector<std::string>& skins)
+{
+    kv::ArtDescriptors reader(art);
+    reader.setLog([](const std::string&) {});
+    std::cout << "| Skin | Idle frames | Idle ms | Attack frames | Attack ms |\n|---|---|---|---|---|\n";
+    for (const std::string& skin : skins) {
+        const kv::ArtSequenceSet* set = reader.sequences(skin);
+        auto cell = [&](const char* action) {
+            const kv::ArtSequence* s = set ? set->find(std::string(action) + "_sw") : nullptr;
+            if (!s) return std::string("none | 0");
+            std::ostringstream o;
+            o << s->count << " | " << reader.sequenceLength(skin, action);
+            return o.str();
+        };
+        std::cout << "| " << skin << " | " << cell("idle") << " | " << cell("attack") << " |\n";
+    }
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -94,7 +116,7 @@ int main(int argc, char** argv)
     int quest = 0, runs = 1, seeds = 100;
     double castle = 1;
     uint64_t seed = 1;
-    bool quiet = false, doBalance = false;
+    bool quiet = false, doBalance = false, doArtLengths = false;
     try {
         for (int i = 1; i < argc; ++i) {
             std::string a = argv[i];
@@ -117,6 +139,7 @@ int main(int argc, char** argv)
             else if (a == "--art") art = next();
             else if (a == "--quiet") quiet = true;
             else if (a == "--balance") doBalance = true;
+            else if (a == "--art-lengths") doArtLengths = true;
             else if (a == "--list-quests") {
                 json list = json::array();
                 int n = 0;
@@ -131,6 +154,13 @@ int main(int argc, char** argv)
             } else {
                 throw std::invalid_argument("unknown option " + a);
             }
+        }
+        if (doArtLengths) {
+            std::vector<std::string> skins;
+            std::stringstream ss(types);
+            for (std::string t; std::getline(ss, t, ',');) skins.push_back(t);
+            for (const json& q : questCatalogue()) skins.push_back(q["pface"].get<std::string>());
+            return artLengthTable(art, skins);
         }
         sim::Catalogues c = sim::loadCatalogues(res, units);
         c.lengths = sim::artLengths(art);
