@@ -1,5 +1,7 @@
 #include "town/scrAltar.h"
 
+#include "battles/objUnit.h"
+#include "battles/quendalArt.h"
 #include "core/Game.h"
 #include "core/mainExtra.h"
 #include "core/mainFace.h"
@@ -18,62 +20,21 @@ namespace kv {
 
 namespace {
 
-// The stand-in's picture of a unit id; the sheep for an id that is no plain name.
-std::string actorPicture(const std::string& unitId)
+// The cycle walks; the actors' walking run is "go".
+std::string actorAction(const std::string& sequence) { return sequence == "walk" ? "go" : sequence; }
+
+// The unit id of the sacrificial animal.
+std::string animalOf(const json& login)
 {
-    return "image/altar/" + (isPlainName(unitId) ? unitId : std::string("sheep")) + ".png";
+    const std::string id = js::text(login, "scrf_id");
+    return id.empty() ? "sheep" : id;
 }
 
 } // namespace
 
-// ---- Stand-in actor -------------------------------------------------------------------------------
-
-AltarActor::AltarActor(Game& game, const std::string& picture) : view(Group::make()), game_(game)
-{
-    setPicture(picture);
-}
-
-void AltarActor::setPicture(const std::string& picture)
-{
-    if (body) body->removeSelf();
-    body = game_.images().exists(picture) ? game_.ostrel.pixelImage(picture) : nullptr;
-    if (!body) body = game_.ostrel.pixelImage("image/altar/sheep.png");
-    if (body) view->insert(body);
-}
-
-double AltarActor::length(const std::string& sequence)
-{
-    if (sequence == "idle") return 1200;
-    if (sequence == "attack") return 600;
-    if (sequence == "death") return 900;
-    return -1; // walking loops
-}
-
-void AltarActor::play(const std::string& sequence)
-{
-    seq = sequence;
-    const double len = length(sequence);
-    endsAt_ = len < 0 ? -1 : game_.getTimer() + len;
-    if (!body) return;
-    // The stand-in shows its sequence by its pose: lying down once struck, leaning in to strike.
-    body->rotation = sequence == "death" ? 90 : sequence == "attack" ? -20 : 0;
-}
-
-bool AltarActor::playing() const { return endsAt_ < 0 || game_.getTimer() < endsAt_; }
-
-void AltarActor::turn(double dx, double dy)
-{
-    if (!body || dx == 0) return;
-    body->xScale = std::abs(body->xScale) * (dx < 0 ? -1 : 1);
-}
-
 // ---- Window --------------------------------------------------------------------------------------
 
-ScrAltar::ScrAltar(Game& game)
-    : game_(game),
-      cycle_(game.login, game.getSeconds()),
-      animal_(game, actorPicture(js::text(game.login, "scrf_id").empty() ? "sheep" : js::text(game.login, "scrf_id"))),
-      executioner_(game, actorPicture("nasus"))
+ScrAltar::ScrAltar(Game& game) : game_(game), cycle_(game.login, game.getSeconds())
 {
     Game& g = game_;
     wnd_ = g.newWnd("altarmc");
@@ -89,13 +50,20 @@ ScrAltar::ScrAltar(Game& game)
         stone_->name = "altar";
         scene_->insert(stone_);
     }
-    animal_.view->name = "animal";
-    executioner_.view->name = "executioner";
-    scene_->insert(animal_.view);
-    scene_->insert(executioner_.view);
-    executioner_.view->isVisible = false;
-    animal_.play("idle");
-    executioner_.play("walk");
+    // An animal the art catalogue lacks is shown as the sheep; the achievement still counts it by
+    // its own id.
+    const std::string animal = animalOf(g.login);
+    const bool drawn = g.game_art && g.game_art->set(animal);
+    animal_.unit = std::make_shared<objUnit>(g, drawn ? animal : std::string("sheep"), 2);
+    executioner_.unit = std::make_shared<objUnit>(g, "nasus", 2);
+    animal_.unit->group()->name = "animal";
+    executioner_.unit->group()->name = "executioner";
+    scene_->insert(animal_.unit->group());
+    scene_->insert(executioner_.unit->group());
+    executioner_.unit->group()->isVisible = false;
+    animal_.unit->setDir(0, 1);
+    play(Who::animal, "idle");
+    play(Who::executioner, "walk");
     stateTxt_ = g.makeText("", 20, 0, TextAlign::Center);
     secondsTxt_ = g.makeText("", 20, 0, TextAlign::Center);
     scene_->insert(stateTxt_);
@@ -106,7 +74,7 @@ ScrAltar::ScrAltar(Game& game)
         stoneBtn_->disabled = true;
         stoneBtn_->act = [this] { collect(); };
     }
-    animalBtn_ = iniBtn(g, animal_.view, 60, 60);
+    animalBtn_ = iniBtn(g, animal_.unit->group(), 60, 60);
     animalBtn_->disabled = true;
     animalBtn_->act = [this] { cycle_.tapAnimal(*this); };
 
@@ -118,8 +86,9 @@ ScrAltar::~ScrAltar()
     if (listener_) game_.runtime().frameListeners.remove(listener_);
 }
 
-std::shared_ptr<DisplayObject> ScrAltar::animal() const { return animal_.view; }
-std::shared_ptr<DisplayObject> ScrAltar::executioner() const { return executioner_.view; }
+std::shared_ptr<Group> ScrAltar::view(Who who) const { return actor(who).unit->group(); }
+std::shared_ptr<DisplayObject> ScrAltar::animal() const { return view(Who::animal); }
+std::shared_ptr<DisplayObject> ScrAltar::executioner() const { return view(Who::executioner); }
 std::shared_ptr<DisplayObject> ScrAltar::altarStone() const { return stone_; }
 
 bool ScrAltar::badgeShown() const
@@ -128,21 +97,28 @@ bool ScrAltar::badgeShown() const
     return b && !b->isRemoved();
 }
 
-void ScrAltar::play(Who who, const std::string& sequence) { actor(who).play(sequence); }
-bool ScrAltar::playing(Who who) const { return actor(who).playing(); }
+void ScrAltar::play(Who who, const std::string& sequence)
+{
+    Actor& a = actor(who);
+    a.seq = sequence;
+    a.unit->setAct(actorAction(sequence));
+}
+bool ScrAltar::playing(Who who) const { return actor(who).unit->spritePlaying(); }
 std::string ScrAltar::sequence(Who who) const { return actor(who).seq; }
-void ScrAltar::turn(Who who, double dx, double dy) { actor(who).turn(dx, dy); }
-void ScrAltar::setShown(Who who, bool shown) { actor(who).view->isVisible = shown; }
-bool ScrAltar::shown(Who who) const { return actor(who).view->isVisible; }
+// The screen's y grows downward, as the actor's facing reads it.
+void ScrAltar::turn(Who who, double dx, double dy) { actor(who).unit->setDir(dx, dy); }
+void ScrAltar::setShown(Who who, bool shown) { view(who)->isVisible = shown; }
+bool ScrAltar::shown(Who who) const { return view(who)->isVisible; }
 
 void ScrAltar::placeExecutioner(double dx, double dy)
 {
-    executioner_.view->setPosition(animal_.view->x + dx, animal_.view->y + dy);
+    auto a = view(Who::animal);
+    view(Who::executioner)->setPosition(a->x + dx, a->y + dy);
 }
 
 void ScrAltar::fadeAnimal(bool in, double ms)
 {
-    auto& v = animal_.view;
+    auto v = view(Who::animal);
     game_.runtime().transitions.cancelAll(v.get());
     v->alpha = in ? 0 : 1;
     TransitionOptions o;
@@ -186,7 +162,7 @@ void ScrAltar::collect()
     Game& g = game_;
     if (!cycle_.tapAltar()) return;
     g.addMat("diamonds", 3);
-    Point p = animal_.view->localToContent(0, 0);
+    Point p = view(Who::animal)->localToContent(0, 0);
     g.face.addMiniImg(p.x, p.y, g.mpath + "diamonds.png", 0.5);
     cycle_.setState3(*this, g.getSeconds(), g.getTimer());
     g.saveGame("altar");
@@ -209,9 +185,8 @@ void ScrAltar::refresh()
         stone_->setScale(1.5 * s, 1.5 * s);
         stone_->setPosition(0, ay + 18 * s);
     }
-    animal_.view->setPosition(0, ay - 22 * s);
-    for (auto* a : {&animal_, &executioner_})
-        if (a->body) a->body->setScale((a->body->xScale < 0 ? -1.5 : 1.5) * s, 1.5 * s);
+    view(Who::animal)->setPosition(0, ay - 22 * s);
+    for (Who w : {Who::animal, Who::executioner}) view(w)->setScale(1.5 * s, 1.5 * s);
     if (cycle_.state() == 2) placeExecutioner(40 * s, 40 * s);
     if (animalBtn_) animalBtn_->w = animalBtn_->h = 64 * s;
     if (stoneBtn_ && stone_) {
@@ -225,11 +200,16 @@ void ScrAltar::refresh()
     g.ostrel.addOutline(stateTxt_);
     g.ostrel.addOutline(secondsTxt_);
 
-    const std::string id = js::text(g.login, "scrf_id").empty() ? "sheep" : js::text(g.login, "scrf_id");
+    const std::string id = animalOf(g.login);
     if (id != (animalId_.empty() ? "sheep" : animalId_)) {
         animalId_ = id;
-        animal_.setPicture(actorPicture(id));
-        if (animal_.body) animal_.body->setScale(1.5 * s, 1.5 * s);
+        // The new animal's sheet on the actor; one the catalogue lacks shows the actor's own.
+        objUnit& u = *animal_.unit;
+        if (const ArtSet* set = g.game_art ? g.game_art->set(id) : nullptr)
+            u.setCustomSprite(set->sprite_id, set->atlas_id);
+        else
+            u.setCustomSprite();
+        u.refresSet();
     }
     g.kavor.refreshServerTime();
 }

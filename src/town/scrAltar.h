@@ -11,30 +11,12 @@ namespace kv {
 
 class Game;
 class Group;
+class objUnit;
 class Image;
 class Text;
 class Wnd;
 class DisplayObject;
 struct Btn;
-
-// An actor of the scene until the unit actors exist: a picture that plays named sequences, each
-// ending after its length (walking never ends).
-class AltarActor {
-public:
-    AltarActor(Game& game, const std::string& picture);
-    std::shared_ptr<Group> view;
-    std::shared_ptr<Image> body;
-    std::string seq = "idle";
-    void play(const std::string& sequence);
-    bool playing() const;
-    void turn(double dx, double dy);
-    void setPicture(const std::string& picture);
-    static double length(const std::string& sequence);
-
-private:
-    Game& game_;
-    double endsAt_ = 0;
-};
 
 class ScrAltar : public AltarScene {
 public:
@@ -49,6 +31,7 @@ public:
     std::shared_ptr<DisplayObject> animal() const;
     std::shared_ptr<DisplayObject> executioner() const;
     std::shared_ptr<DisplayObject> altarStone() const;
+    objUnit& unit(Who who) const { return *actor(who).unit; }
     std::shared_ptr<Text> stateText() const { return stateTxt_; }
     std::shared_ptr<Text> secondsText() const { return secondsTxt_; }
     // The quiz row: its question text and its answer buttons in button order.
@@ -72,15 +55,21 @@ private:
     void buildQuiz();
     void answer(int index, const std::shared_ptr<Group>& button);
     void collect();
-    AltarActor& actor(Who who) { return who == Who::animal ? animal_ : executioner_; }
-    const AltarActor& actor(Who who) const { return who == Who::animal ? animal_ : executioner_; }
+    // A unit actor of the scene and the cycle's name of what it plays.
+    struct Actor {
+        std::shared_ptr<objUnit> unit;
+        std::string seq = "idle";
+    };
+    Actor& actor(Who who) { return who == Who::animal ? animal_ : executioner_; }
+    const Actor& actor(Who who) const { return who == Who::animal ? animal_ : executioner_; }
+    std::shared_ptr<Group> view(Who who) const;
 
     Game& game_;
     Wnd* wnd_ = nullptr;
     AltarCycle cycle_;
     std::shared_ptr<Group> scene_;
     std::shared_ptr<Image> stone_;
-    AltarActor animal_, executioner_;
+    Actor animal_, executioner_;
     std::string animalId_;
     std::shared_ptr<Btn> animalBtn_, stoneBtn_;
     std::shared_ptr<Text> stateTxt_, secondsTxt_;

@@ -1,5 +1,6 @@
 #include "town/scrCastle.h"
 
+#include "battles/objUnit.h"
 #include "core/Game.h"
 #include "core/mainExtra.h"
 #include "core/mainRows.h"
@@ -133,26 +134,19 @@ void ScrCastle::drawMined(Hall& h)
 
 namespace {
 
-// A figure standing in for a unit actor: the hero's face on its backing, or a target.
-std::shared_ptr<Group> figure(Game& g, const std::shared_ptr<Group>& parent, const json* hero, const std::string& icon)
+// An actor of the hall at (x, y) of the row, facing (dx, 0) and idle.
+std::shared_ptr<objUnit> hallActor(Game& g, const std::shared_ptr<Group>& row, const std::string& uid, int side, double x,
+                                   double y, double dx)
 {
     const double s = g.layout.scale;
-    auto f = newGroup(parent);
-    f->name = hero ? "hero" : "target";
-    if (auto bg = g.ostrel.pixelImage(g.fpath + "_bg.png")) {
-        bg->setScale(s * 1.2, s * 1.2);
-        f->insert(bg);
-    }
-    const std::string uid = hero ? js::text(*hero, "uid") : "";
-    if (hero && isPlainName(uid) && g.images().exists(g.fpath + uid + ".png")) {
-        auto face = g.rows.addAvaEx(f, *hero);
-        face->setScale(0.6, 0.6);
-    } else if (auto img = g.ostrel.pixelImage(icon)) {
-        // Until the hero's portrait exists, the hall's own sign stands in for it.
-        img->setScale(s * 1.4, s * 1.4);
-        f->insert(img);
-    }
-    return f;
+    auto u = std::make_shared<objUnit>(g, isPlainName(uid) ? uid : std::string(), side);
+    u->group()->name = side == 1 ? "hero" : "target";
+    u->group()->setPosition(x, y);
+    u->group()->setScale(0.9 * s, 0.9 * s);
+    row->insert(u->group());
+    u->setDir(dx, 0);
+    u->setAct("idle");
+    return u;
 }
 
 } // namespace
@@ -179,16 +173,14 @@ void ScrCastle::hallRow(const std::string& t, double y)
     label->y = -L.wndItemH / 2 + 16 * s;
     h.row->insert(label);
     g.ostrel.addOutline(label);
+    // Actors stand on the row's lower half so the label stays clear above their heads.
+    const double ay = 22 * s;
     for (size_t i = 0; i < heroes.size(); ++i) {
         const bool first = i == 0;
-        Figure fig;
-        fig.baseX = first ? -rw / 2 + 40 * s : rw / 2 - 40 * s;
-        fig.view = figure(g, h.row, heroes[i], "image/mini2/" + t + ".png");
-        fig.view->setPosition(fig.baseX, 8 * s);
-        if (!first) fig.view->xScale = -std::fabs(fig.view->xScale);
-        h.heroes.push_back(fig);
+        const double ax = first ? -rw / 2 + 40 * s : rw / 2 - 40 * s;
+        h.heroes.push_back(hallActor(g, h.row, js::text(*heroes[i], "uid"), 1, ax, ay, first ? 1 : -1));
         // The hero's level in the hall, the hall's icon and the time left.
-        const double ix = first ? fig.baseX + 56 * s : fig.baseX - 56 * s;
+        const double ix = first ? ax + 56 * s : ax - 56 * s;
         if (auto icon = g.ostrel.pixelImage("image/mini2/" + t + ".png")) {
             icon->setScale(s * 0.7, s * 0.7);
             icon->setPosition(ix - 12 * s, -2 * s);
@@ -207,10 +199,8 @@ void ScrCastle::hallRow(const std::string& t, double y)
         g.ostrel.addOutline(time);
         h.times.push_back(time);
     }
-    if (t == "shooting" || t == "casting") {
-        auto target = figure(g, h.row, nullptr, t == "shooting" ? "image/mini2/range.png" : "image/mini2/magic_dmg.png");
-        target->setPosition(rw / 2 - 40 * s, 8 * s);
-    }
+    if (t == "shooting" || t == "casting")
+        h.target = hallActor(g, h.row, t == "shooting" ? "dummy" : "barrel_simple", 2, rw / 2 - 40 * s, ay, -1);
     if (t == "mining") {
         const size_t before = mined().size();
         for (json* hero : heroes) cs::catchUp(*hero, mined(), g.getSeconds(), g.random());
@@ -240,25 +230,21 @@ void ScrCastle::hallRow(const std::string& t, double y)
 void ScrCastle::frameWork(Hall& h)
 {
     Game& g = game_;
-    const double s = g.layout.scale;
     auto heroes = heroesIn(h.tag);
     if (heroes.size() != h.heroes.size()) return; // the window is rebuilt by whoever moved them
-    const double ms = g.getTimer();
     const double now = g.getSeconds();
     for (size_t i = 0; i < h.heroes.size(); ++i) {
-        Figure& f = h.heroes[i];
-        if (ms < f.until) continue;
-        f.until = ms + moveMs;
-        if (!h.active) {
-            f.attacking = false;
-            f.view->x = f.baseX;
-            continue;
+        objUnit& u = *h.heroes[i];
+        if (u.spritePlaying()) continue;
+        const bool wasAttacking = u._act && *u._act == "attack";
+        if (!h.active || wasAttacking) {
+            u.setAct("idle");
+        } else {
+            u.setAct("attack");
+            if (h.tag == "shooting" && h.target) h.target->setAct(g.random().range(0, 1) ? "struck" : "enter");
         }
-        const bool wasAttacking = f.attacking;
-        f.attacking = !f.attacking;
-        // The stand-in's attack: a step toward the middle of the row.
-        f.view->x = f.baseX + (f.attacking ? (f.baseX < 0 ? 10 : -10) * s : 0);
-        if (wasAttacking && h.tag == "mining") {
+        // The end of each attack is the mine's moment to dig.
+        if (h.active && wasAttacking && h.tag == "mining") {
             json& waiting = mined();
             if (cs::digTick(*heroes[i], waiting, now, g.random()) || waiting.size() >= 5) {
                 if (waiting.size() >= 5) (*heroes[i])["mined"] = now;
@@ -267,6 +253,8 @@ void ScrCastle::frameWork(Hall& h)
             }
         }
     }
+    // The target stands at rest between the shots.
+    if (h.target && !h.target->spritePlaying()) h.target->setAct("idle");
     if (!h.active) return;
     for (size_t i = 0; i < heroes.size(); ++i) {
         json& hero = *heroes[i];

@@ -3,8 +3,8 @@
 // (sparring, shooting, casting, the dwarf mine) whose heroes train on the wall clock; the mine
 // digs materials that wait in the hall until a tap collects them.
 //
-// Heroes and targets stand in the halls as simple figures that alternate an attack and a rest of
-// the attack's length; the unit actors replace them once they exist.
+// Heroes stand in the halls as unit actors that alternate their attack and idle animations while
+// the hall trains; the end of each attack is the moment the mine digs.
 #include "platform/io/Json.h"
 
 #include <memory>
@@ -15,6 +15,7 @@ namespace kv {
 
 class Game;
 class Group;
+class objUnit;
 class Text;
 class Wnd;
 
@@ -33,23 +34,16 @@ public:
     // Materials dug and waiting (kept in the save, so a restart keeps them).
     json& mined();
 
-    struct Figure {
-        std::shared_ptr<Group> view;
-        bool attacking = false;
-        double until = 0; // getTimer() at which the current move ends
-        double baseX = 0;
-    };
     struct Hall {
         std::string tag;
         std::shared_ptr<Group> row, minedIcons;
-        std::vector<Figure> heroes;
+        // One actor per hero of the hall in roster order, and the shooting or casting target.
+        std::vector<std::shared_ptr<objUnit>> heroes;
+        std::shared_ptr<objUnit> target;
         std::vector<std::shared_ptr<Text>> times;
         bool active = false;
     };
     const std::vector<std::shared_ptr<Hall>>& halls() const { return halls_; }
-
-    // Length of the stand-ins' attack and rest, ms.
-    static constexpr double moveMs = 700;
 
 private:
     void infoRow(double y);

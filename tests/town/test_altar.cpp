@@ -1,5 +1,7 @@
 // The altar as a player meets it: the executioner's cycle on the wall clock, the strike and the
 // collection, the badge on the bottom menu, and the daily quiz row.
+#include "battles/objUnit.h"
+#include "battles/quendalArt.h"
 #include "core/mainFace.h"
 #include "platform/display/Text.h"
 #include "platform/render/Renderer.h"
@@ -107,6 +109,54 @@ TEST_F(Altar, AStruckAnimalCountsAndOnlyTheAltarTapPays)
     EXPECT_EQ(state(), 3);
     tapObj(altar().altarStone());
     EXPECT_EQ(g.getMat("diamonds"), diamonds + 3);
+}
+
+TEST_F(Altar, TheActorsAnimationEndsDriveTheStrike)
+{
+    open();
+    Game& g = game();
+    using Who = AltarScene::Who;
+    objUnit& ex = altar().unit(Who::executioner);
+    objUnit& animal = altar().unit(Who::animal);
+    EXPECT_EQ(ex._type, "nasus");
+    EXPECT_EQ(animal._type, "sheep");
+    EXPECT_EQ(ex._gid, 2);
+    EXPECT_EQ(animal._gid, 2);
+    ASSERT_TRUE(ex._sprite_mc && animal._sprite_mc);
+    untilWaiting();
+    frames(2);
+    EXPECT_EQ(ex._act, "idle");
+    tapObj(altar().animal());
+    EXPECT_EQ(ex._act, "attack");
+    // The strike lands when the executioner's attack has played out, not before.
+    int n = 0;
+    for (; n < 200 && ex._act == "attack"; ++n) {
+        EXPECT_EQ(js::num(g.login, "sacrifices"), 0) << "frame " << n;
+        frames(1, 16);
+    }
+    EXPECT_EQ(js::num(g.login, "sacrifices"), 1);
+    EXPECT_EQ(animal._act, "death");
+    EXPECT_NEAR(n * 16, g.game_art->descriptors().sequenceLength("nasus", "attack"), 40);
+    // The altar pays only once the animal's death has played.
+    n = 0;
+    for (; n < 200 && animal.spritePlaying(); ++n) {
+        EXPECT_FALSE(altar().cycle().altarTappable());
+        frames(1, 16);
+    }
+    EXPECT_GT(n, 3);
+    frames(1);
+    EXPECT_TRUE(altar().cycle().altarTappable());
+
+    // Another animal id re-skins the actor; one the catalogue lacks shows the sheep.
+    const auto sheep = animal._sprite_mc->sheet()->image();
+    g.login["scrf_id"] = "fox";
+    g.altarmc->ifRefresh();
+    EXPECT_EQ(animal._sprite_mc->sheet()->image(), g.images().load("image/units/fox.png"));
+    EXPECT_NE(animal._sprite_mc->sheet()->image(), sheep);
+    EXPECT_TRUE(animal.spritePlaying());
+    g.login["scrf_id"] = "no_such_animal";
+    g.altarmc->ifRefresh();
+    EXPECT_EQ(animal._sprite_mc->sheet()->image(), sheep);
 }
 
 TEST_F(Altar, EveryStartBeginsWaitingWhateverTheSaveHeld)

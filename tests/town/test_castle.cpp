@@ -1,11 +1,14 @@
 // The castle: the buff of a castle level, the halls' training periods on the wall clock, the
 // ready tap, sending heroes back, and the dwarf mine's digging and collection.
 #include "app/HeadlessRunner.h"
+#include "battles/objUnit.h"
 #include "app/Script.h"
 #include "platform/display/Text.h"
 #include "support/GameFixture.h"
 
 #include <algorithm>
+#include <map>
+#include <set>
 #include "toolkit/scrWnd.h"
 #include "town/CastleRules.h"
 #include "town/scrCastle.h"
@@ -194,6 +197,65 @@ TEST_F(Castle, TheInfoRowShowsTheLevelAndTheBuff)
     ASSERT_TRUE(game().login.contains("castle_buff"));
     EXPECT_EQ(buffText(game().castlemc->group()),
               game().get_txt(game().login["castle_buff"]["target"].get<std::string>() + "_plural") + ":");
+}
+
+TEST_F(Castle, HeroesTrainAsActorsAndTheMineDigsWhenAnAttackEnds)
+{
+    play(json::array({hero("Aric", 1, "sparring"), hero("Bel", 2, "shooting", {{"uid", "archer"}}),
+                      hero("Ysa", 3, "casting", {{"uid", "mag_blue"}}),
+                      hero("Dur", 3, "mining", {{"uid", "dwarrior"}, {"dwarf", true}, {"mined", startWall}})}));
+    std::map<std::string, std::shared_ptr<ScrCastle::Hall>> halls;
+    for (const auto& h : game().scrCastle->halls()) halls[h->tag] = h;
+    struct Case {
+        const char* hall;
+        const char* hero;
+        const char* target;
+    };
+    for (const Case& c : std::vector<Case>{{"sparring", "warrior", nullptr},
+                                           {"shooting", "archer", "dummy"},
+                                           {"casting", "mag_blue", "barrel_simple"},
+                                           {"mining", "dwarrior", nullptr}}) {
+        SCOPED_TRACE(c.hall);
+        ASSERT_TRUE(halls.count(c.hall));
+        const auto& h = *halls[c.hall];
+        ASSERT_EQ(h.heroes.size(), 1u);
+        EXPECT_EQ(h.heroes[0]->_type, c.hero);
+        EXPECT_EQ(h.heroes[0]->_gid, 1);
+        EXPECT_TRUE(h.heroes[0]->_sprite_mc) << "drawn from the art catalogue";
+        EXPECT_EQ(h.heroes[0]->_side, 7) << "the first hero faces right";
+        if (c.target) {
+            ASSERT_TRUE(h.target);
+            EXPECT_EQ(h.target->_type, c.target);
+            EXPECT_EQ(h.target->_gid, 2);
+            EXPECT_EQ(h.target->_side, 3) << "facing the hero";
+        } else {
+            EXPECT_FALSE(h.target);
+        }
+    }
+    // Twenty-five seconds of play: the full halls alternate attack and idle, the half-empty
+    // sparring hall only idles, and every find of the mine comes as an attack ends.
+    objUnit& miner = *halls["mining"]->heroes[0];
+    std::set<std::string> sparring, shooting, targets;
+    int digs = 0;
+    for (int i = 0; i < 500; ++i) {
+        const std::string before = miner._act.value_or("");
+        const size_t waiting = game().login["castle_mined"].size();
+        frames(1, 50);
+        sparring.insert(halls["sparring"]->heroes[0]->_act.value_or(""));
+        shooting.insert(halls["shooting"]->heroes[0]->_act.value_or(""));
+        targets.insert(halls["shooting"]->target->_act.value_or(""));
+        if (game().login["castle_mined"].size() != waiting) {
+            ++digs;
+            EXPECT_EQ(before, "attack") << "frame " << i;
+            EXPECT_EQ(miner._act, "idle") << "frame " << i;
+        }
+    }
+    EXPECT_EQ(sparring, std::set<std::string>{"idle"});
+    EXPECT_EQ(shooting, (std::set<std::string>{"attack", "idle"}));
+    EXPECT_TRUE(targets.count("struck") || targets.count("enter")) << "the target reacts to the shots";
+    EXPECT_GE(digs, 2) << "one dig per 10 s of the miner's clock";
+    EXPECT_LE(digs, 3);
+    EXPECT_GE(heroNamed("Dur")["mined"].get<double>(), startWall + 20);
 }
 
 // Set KV_SHOT_DIR to keep the picture of the castle with every hall at work.
