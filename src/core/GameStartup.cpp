@@ -4,6 +4,7 @@
 #include "core/Game.h"
 
 #include "battles/questsModule.h"
+#include "battles/scrOutland.h"
 
 #include "core/mainExtra.h"
 #include "core/mainHire.h"
@@ -286,6 +287,7 @@ void Game::loadScreenModules()
     loadModule("scrQuestEnd");
     questend->setVisible(false);
     loadModule("scrOutland");
+    attachOutland(*this);
     outlandmc->setVisible(false);
     loadModule("scrCastle");
     castlemc = moduleWnd("castlemc");

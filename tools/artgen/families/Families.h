@@ -19,6 +19,7 @@ void makeFlags(Writer& w);       // gfx/langs/
 void makeItems(Writer& w);       // image/arts/item_<id>.png
 void makeAdvisors(Writer& w);    // advisor faces, link buttons, altar figures
 void makeMoreGames(Writer& w);   // moreZerizuDoriv/image/
+void makePets(Writer& w);        // image/unitsFaces/ of the outland pets
 
 struct Family {
   const char* name;
@@ -33,6 +34,7 @@ inline constexpr Family kFamilies[] = {
     {"items", makeItems},
     {"advisors", makeAdvisors},
     {"more", makeMoreGames},
+    {"pets", makePets},
 };
 
 }  // namespace kv::artgen
