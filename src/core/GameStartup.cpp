@@ -5,6 +5,7 @@
 #include "battles/quendalArt.h"
 
 #include "battles/questsModule.h"
+#include "battles/scrOutland.h"
 
 #include "core/mainExtra.h"
 #include "core/mainEquip.h"
@@ -305,6 +306,7 @@ void Game::loadScreenModules()
     loadModule("scrQuestEnd");
     questend->setVisible(false);
     loadModule("scrOutland");
+    attachOutland(*this);
     outlandmc->setVisible(false);
     loadModule("scrCastle");
     castlemc = moduleWnd("castlemc");

@@ -22,6 +22,7 @@ void makeFaces(Writer& w);       // image/unitsFaces/<id>.png, image/unitsIco/<i
 void makeItems(Writer& w);       // image/arts/item_<id>.png
 void makeAdvisors(Writer& w);    // advisor faces, link buttons, altar figures
 void makeMoreGames(Writer& w);   // moreZerizuDoriv/image/
+void makePets(Writer& w);        // image/unitsFaces/ of the outland pets
 
 struct Family {
   const char* name;
@@ -37,6 +38,7 @@ inline constexpr Family kFamilies[] = {
     {"items", makeItems},
     {"advisors", makeAdvisors},
     {"more", makeMoreGames},
+    {"pets", makePets},
 };
 
 }  // namespace kv::artgen

@@ -124,6 +124,7 @@ TEST_F(Generated, EveryPictureTheScreensNameExists) {
                        "magic_dmg", "regen", "longreach", "holy", "hp_party", "armor_party", "resist_party",
                        "value_crafters", "speed_crafters", "speed_weaponsmith", "value_manager"});
   add("image/unitsFaces/", {"_bg", "_bg2", "_empty"});
+  add("image/unitsFaces/", {"skelet_spider", "reindeer", "seal", "snowman", "gull", "rabbitsanta", "penguin"});
   add("gfx/langs/", {"lang_en", "lang_fr", "lang_de", "lang_es", "lang_pt", "lang_it", "lang_tr", "lang_jp", "lang_ko",
                      "lang_ru", "lang_zh_cn", "lang_zh_tw"});
   for (const auto& rel : need) EXPECT_TRUE(fs::exists(*root_ / rel)) << rel;

@@ -1,0 +1,46 @@
+#include "battles/scrOutland.h"
+
+#include "core/Game.h"
+
+namespace kv {
+
+void attachOutland(Game& game)
+{
+    Game& g = game;
+    g.kavor.petsData = outland::petsData();
+    g.kavor.getPetData = [&g](const std::string& pet) -> const json* {
+        auto it = g.kavor.petsData.find(pet);
+        return it == g.kavor.petsData.end() ? nullptr : &*it;
+    };
+    g.kavor.getPetLvl = [&g](const std::string& pet) {
+        // Ids the catalogue does not know give nothing, whatever the save holds.
+        return outland::isPet(pet) ? outland::getPetLvl(g.login, pet) : 0.0;
+    };
+}
+
+outland::Services outlandServices(Game& game)
+{
+    Game& g = game;
+    outland::Services s;
+    s.addStat = [&g](const std::string& key, double n) { g.kavor.addStat(key, n); };
+    s.getMat = [&g](const std::string& id) { return g.getMat(id); };
+    s.addMat = [&g](const std::string& id, double n) { g.addMat(id, n); };
+    s.removeMat = [&g](const std::string& id, double n) { return g.removeMat(id, n); };
+    return s;
+}
+
+void outlandAddPetLvl(Game& game, const std::string& pet)
+{
+    outland::addPetLvl(game.login, pet);
+    if (game.kavor.calcPets) game.kavor.calcPets();
+}
+
+bool outlandUpgradePet(Game& game, const std::string& pet)
+{
+    if (!outland::upgradePet(game.login, pet)) return false;
+    if (game.kavor.calcPets) game.kavor.calcPets();
+    game.saveGame();
+    return true;
+}
+
+} // namespace kv
