@@ -63,6 +63,8 @@ class ScrInventory;
 class ScrItemPicker;
 class ScrItemsHelp;
 class ScrBank;
+class ScrArena;
+class ScrSlaves;
 class ScrAltar;
 class ScrOptions;
 class OstrelBugtracker;
@@ -343,6 +345,9 @@ public:
     std::unique_ptr<ScrShortcuts> shortcuts;
     // The bank overlay, the altar and the options window (start-up step 19).
     std::unique_ptr<ScrBank> scrBank;
+    // The arena and the slave market (start-up step 19).
+    std::unique_ptr<ScrArena> scrArena;
+    std::unique_ptr<ScrSlaves> scrSlaves;
     std::unique_ptr<ScrAltar> scrAltar;
     std::unique_ptr<ScrOptions> scrOptions;
 

@@ -29,6 +29,8 @@
 #include "town/scrCrafters.h"
 #include "town/scrInventory.h"
 #include "town/scrOrderItem.h"
+#include "online/scrArena.h"
+#include "online/scrSlaves.h"
 
 namespace kv {
 
@@ -326,6 +328,8 @@ void Game::loadScreenModules()
     loadModule("scrHeroPicker");
     heropickermc = moduleWnd("heropickermc");
     heroPicker = std::make_unique<ScrHeroPicker>(*this);
+    scrArena = std::make_unique<ScrArena>(*this);
+    scrSlaves = std::make_unique<ScrSlaves>(*this);
     wireHeroHooks();
     loadModule("scrAltar");
     if (build.options_gamealtar_on) {
