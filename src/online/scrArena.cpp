@@ -51,6 +51,14 @@ std::shared_ptr<Image> icon(Game& g, const std::shared_ptr<Group>& parent, const
     return img;
 }
 
+// A changed text gets its outline again (the outline copies hold the old text).
+void retext(Game& g, const std::shared_ptr<Text>& t, const std::string& s)
+{
+    if (!t) return;
+    t->setText(s);
+    g.ostrel.addOutline(t);
+}
+
 arena::KnownUnit knownUnits(Game& g)
 {
     return [&g](const std::string& uid) { return g.unitsData.get(uid) != nullptr; };
@@ -153,7 +161,7 @@ void ScrArena::refresh()
     auto battle = row(0.6, "battle");
     g.ostrel.add_bg(battle, "kv_btn1_green", w - 20 * s, h * 0.55, true);
     icon(g, battle, "image/gui/ok.png", s, -w / 2 + 40 * s, 0);
-    icon(g, battle, g.mpath + "tickets_arena.png", s * 0.8, -w / 2 + 85 * s, 0);
+    icon(g, battle, g.mpath + "tickets_arena.png", s * 0.5, -w / 2 + 90 * s, 0);
     battleTop_ = label(g, battle, "", 18 * s, 20 * s, -10 * s);
     battleBottom_ = label(g, battle, "", 16 * s, 20 * s, 12 * s);
     auto bb = iniBtn(g, battle, w - 20 * s, h * 0.55);
@@ -167,14 +175,14 @@ void ScrArena::refresh()
     auto reset = row(0.6, "reset");
     g.ostrel.add_bg(reset, "kv_btn1_blue", w - 20 * s, h * 0.55, true);
     icon(g, reset, "image/gui/restart.png", s, -w / 2 + 40 * s, 0);
-    icon(g, reset, g.mpath + "diamonds.png", s * 0.8, -w / 2 + 85 * s, 0);
-    label(g, reset, g.get_txt("reset") + " (1)", 18 * s, 20 * s, 0);
+    icon(g, reset, g.mpath + "diamonds.png", s * 0.5, -w / 2 + 90 * s, 0);
+    label(g, reset, g.get_txt("arena_reset"), 18 * s, 20 * s, 0);
     iniBtn(g, reset, w - 20 * s, h * 0.55)->act = [this] { tapReset(); };
 
     // Slave market.
     auto slaves = row(0.6, "slaves");
     g.ostrel.add_bg(slaves, "kv_btn1_blue", w - 20 * s, h * 0.55, true);
-    icon(g, slaves, g.mpath + "tickets_enslavement.png", s * 0.8, -w / 2 + 40 * s, 0);
+    icon(g, slaves, g.mpath + "tickets_enslavement.png", s * 0.5, -w / 2 + 40 * s, 0);
     label(g, slaves, g.get_txt("slaves"), 18 * s, 20 * s, 0);
     iniBtn(g, slaves, w - 20 * s, h * 0.55)->act = [this] {
         if (game_.slavesmc) game_.slavesmc->on();
@@ -194,8 +202,8 @@ void ScrArena::refillTurn(const std::shared_ptr<Group>& btn)
     else if (r.added > 0) g.addMat("tickets_arena", r.added);
     if (r.added > 0 || !timer) g.saveGame();
     auto top = battleTop_.lock(), bottom = battleBottom_.lock();
-    if (top) top->setText(g.get_txt("battle"));
-    if (bottom) bottom->setText(battleLines());
+    retext(g, top, g.get_txt("battle"));
+    retext(g, bottom, battleLines());
     if (!r.left) return;
     auto b = findBtn(g, btn.get());
     if (!b) return;
@@ -207,7 +215,7 @@ void ScrArena::refillTurn(const std::shared_ptr<Group>& btn)
             if (wnd_->isVisible()) refresh();
             return;
         }
-        if (auto t = battleBottom_.lock()) t->setText(battleLines());
+        retext(game_, battleBottom_.lock(), battleLines());
     };
 }
 
@@ -272,7 +280,7 @@ void ScrArena::drawOpponent(const std::shared_ptr<Group>& card)
     g.ostrel.add_bg(card, "kv_2", g.rows.rowW(), g.rows.rowH() * 1.5, true);
     auto status = label(g, card, g.get_txt("loading"), 20 * s, 0, 0);
     if (g.mainGroup.arenaBar) {
-        status->setText(g.get_txt("fighting"));
+        retext(g, status, g.get_txt("fighting"));
         return;
     }
     if (!g.kavor.arenadb) return;
@@ -555,8 +563,8 @@ void ArenaFightRow::refresh(double dtime)
     engine_->handleBattle(dtime, 100);
     if (engine_ && !engine_->decided()) engine_->refresh();
     if (status_ && js::text(record_, "state") != "end")
-        status_->setText(js::numberText(std::round(events_->share1 * 100)) + "% - " +
-                         js::numberText(std::round(events_->share2 * 100)) + "%");
+        retext(g, status_, js::numberText(std::round(events_->share1 * 100)) + "% - " +
+                                   js::numberText(std::round(events_->share2 * 100)) + "%");
 }
 
 void ArenaFightRow::complete(bool win)
@@ -592,13 +600,13 @@ void ArenaFightRow::showEnd()
     const double s = g.layout.scale;
     const bool win = js::truthy(record_, "win");
     std::string line = "+" + js::numberText(std::ceil(js::num(record_, "xp", 0) * 100) / 100) + " " + g.get_txt("xp_sc");
-    if (status_) status_->setText(line);
+    retext(g, status_, line);
     if (win) {
         auto r = newGroup(view_);
         r->setPosition(0, -18 * s);
         icon(g, r, g.mpath + "honor.png", s * 0.7, -50 * s, 0);
         label(g, r, js::numberText(js::num(record_, "honor", 1)), 16 * s, -30 * s, 0, 0);
-        icon(g, r, g.mpath + "diamonds.png", s * 0.7, 20 * s, 0);
+        icon(g, r, g.mpath + "diamonds.png", s * 0.45, 20 * s, 0);
         label(g, r, js::numberText(js::num(record_, "diamonds", 1)), 16 * s, 40 * s, 0, 0);
         g.login.erase("enemyArenaUid");
         if (g.scrArena) g.scrArena->enemyParty.reset();

@@ -94,7 +94,7 @@ void ScrSlaves::refresh()
         r->setPosition(-g.rows.scrollbarW() / 2, y + h / 2);
         y += h;
         g.ostrel.add_bg(r, kind, w - 20 * s, h - 6 * s, true);
-        icon(g, r, ico, s * 0.8, -w / 2 + 45 * s, 0);
+        icon(g, r, ico, s * (ico.find("/gui/") != std::string::npos ? 2 : 0.5), -w / 2 + 45 * s, 0);
         auto t = label(g, r, text, 18 * s, 10 * s, 0);
         auto b = iniBtn(g, r, w - 20 * s, h - 6 * s);
         g.links["slaves_" + name] = r;
@@ -138,7 +138,7 @@ void ScrSlaves::countRow(const std::string& key, size_t n, bool enabled)
     r->setPosition(-g.rows.scrollbarW() / 2, rowsY_ + h / 2);
     rowsY_ += h;
     g.ostrel.add_bg(r, "kv_2", w - 20 * s, h - 6 * s, true);
-    icon(g, r, "image/gui/kv_btn_ico_plus.png", s * 0.8, -w / 2 + 45 * s, 0);
+    icon(g, r, "image/gui/kv_btn_ico_plus.png", s * 2, -w / 2 + 45 * s, 0);
     auto t = label(g, r, g.get_txt(key) + ": " + std::to_string(n), 18 * s, 10 * s, 0);
     auto b = iniBtn(g, r, w - 20 * s, h - 6 * s);
     b->act = [] {};
