@@ -1,14 +1,35 @@
 #include "battles/questsModule.h"
 
+#include "battles/rules/ArtDescriptors.h"
 #include "battles/rules/QuestCatalogue.h"
 #include "battles/rules/UnitCheck.h"
 #include "core/Game.h"
+
+#include <filesystem>
 
 namespace kv {
 
 void loadQuestCatalogue(Game& game)
 {
-    game.quests = battle::questCatalogue();
+    // Built into the program; a test may have given the game a small catalogue of its own.
+    if (game.quests.empty()) game.quests = battle::questCatalogue();
+    // Actions last as long as their animations: the lengths come from the art's descriptors,
+    // read without loading a picture.
+    if (!game.sequenceLength) {
+        std::string root;
+        for (const auto& dir : game.files().resourceDirs()) {
+            std::error_code ec;
+            if (std::filesystem::is_directory(dir / "image" / "units", ec)) {
+                root = dir.string();
+                break;
+            }
+        }
+        auto art = std::make_shared<ArtDescriptors>(root);
+        art->setLog([&game](const std::string& s) { game.print(s); });
+        game.sequenceLength = [art](const std::string& id, const std::string& action) {
+            return art->sequenceLength(id, action);
+        };
+    }
     auto print = [&game](const std::string& s) { game.print(s); };
     if (game.unitsData.records.is_object())
         for (auto& [id, entry] : game.unitsData.records.items()) battle::checkUnitNumbers(entry, id, print);

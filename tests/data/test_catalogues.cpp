@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "Simulation.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cmath>
@@ -439,21 +441,40 @@ TEST_F(Catalogues, HeroTypesGrowWithTheirUnlockLevel) {
 }
 
 TEST_F(Catalogues, QuestEnemiesGrowWithTheQuestAndBossesStandOut) {
-    double prevPlain = 0, prevBoss = 0, prevAny = 0;
+    // Measured by fights, as the balance table is: the smallest level at which three heroes of the
+    // default types with fair items win at least half of 20 seeded fights at castle level 1.
+    const kv::battle::sim::Catalogues c = kv::battle::sim::loadCatalogues(KV_SOURCE_DIR "/res");
+    auto needed = [&](int quest, int from) {
+        for (int lvl = std::max(1, from); lvl <= 60; ++lvl) {
+            kv::battle::sim::Setup s;
+            s.quest = quest;
+            for (const char* t : {"warrior", "highelf", "mag_blue"}) s.heroes.push_back(kv::battle::sim::fairHero(c, t, lvl));
+            if (kv::battle::sim::winRate(c, s, 20) >= 0.5) return lvl;
+        }
+        return 61;
+    };
+    std::vector<int> plain;  // levels of the quests that are no boss
+    int prevAny = 1, prevBoss = 0;
     for (size_t i = 0; i < kQuests.size(); ++i) {
         const Quest& q = kQuests[i];
         SCOPED_TRACE("Quest " + std::to_string(i + 1) + " " + q.pface);
         ASSERT_TRUE(units->contains(q.pface));
-        const double p = power(units->at(q.pface));
+        const int lvl = needed(static_cast<int>(i) + 1, (plain.empty() ? 1 : plain.back()) - 2);
         if (q.boss) {
-            EXPECT_GT(p, 2 * prevAny);
-            EXPECT_GT(p, prevBoss);
-            prevBoss = p;
+            EXPECT_GE(lvl, prevAny + 3) << "a boss is a clear step";
+            EXPECT_GT(lvl, prevBoss);
+            prevBoss = lvl;
         } else {
-            EXPECT_GT(p, prevPlain);
-            prevPlain = p;
+            if (!plain.empty()) {
+                EXPECT_GE(lvl, plain.back() - 1);
+            }
+            // Past the learning steps of the first zone, every quest is harder than three before.
+            if (i >= 10 && plain.size() >= 3) {
+                EXPECT_GT(lvl, plain[plain.size() - 3]);
+            }
+            plain.push_back(lvl);
         }
-        prevAny = p;
+        prevAny = lvl;
     }
 }
 

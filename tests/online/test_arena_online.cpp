@@ -140,7 +140,7 @@ TEST_F(ArenaOnlineTest, HostileOpponentsAreSkippedAndFailuresWriteNothing)
     EXPECT_TRUE(team->is_null());
 
     // A failed rank read writes neither side; a side without an online id is never rated.
-    server.addFault("/arena.db/ranks/-Enemy", Fault{.status = 500});
+    server.addFault("/arena.db/ranks/-Enemy", Fault(Fault::Kind::Status, 0, 500));
     std::optional<bool> written;
     ar::updateRank(*db, "-Me", "-Enemy", true, [&](bool w) { written = w; });
     ASSERT_TRUE(waitFor([&] { return written.has_value(); }));
@@ -210,9 +210,9 @@ TEST_F(ArenaOnlineTest, ALostSaleAnswerLooksForTheOfferBeforeGivingTheHeroBack)
         Fault fault;
         bool sold;
     } cases[] = {
-        {"answer lost, offer online", true, Fault{.kind = Fault::Kind::Close, .times = 1}, true},
-        {"answer lost, offer not there", false, Fault{.kind = Fault::Kind::Close, .times = 1}, false},
-        {"server refused", true, Fault{.kind = Fault::Kind::Status, .status = 500, .times = 1}, false},
+        {"answer lost, offer online", true, Fault(Fault::Kind::Close, 0, 500, {}, 1), true},
+        {"answer lost, offer not there", false, Fault(Fault::Kind::Close, 0, 500, {}, 1), false},
+        {"server refused", true, Fault(Fault::Kind::Status, 0, 500, {}, 1), false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

@@ -294,6 +294,8 @@ void BattleEngine::handleBattle(double frameMs, double progress)
         return;
     }
     for (int i = 0; i < steps && !decided_; ++i) step(stepMs, progress);
+    // Once a frame whatever happened: the game may have healed a hero since the last one.
+    if (hasParty_ && !decided_ && progress >= 100) refresh();
 }
 
 void BattleEngine::step(double dt, double progress)
@@ -324,11 +326,16 @@ void BattleEngine::step(double dt, double progress)
             }
         }
         if (u._act == "go" || !u.playing()) handleUnit(u);
-        if (u.poisoned != 0 && !u._dead) u.hps.setHp(u.hps.hp() - u.poisoned * dt / 500);
+        if (u.poisoned != 0 && !u._dead && dt > 0) {
+            u.hps.setHp(u.hps.hp() - u.poisoned * dt / 500);
+            changed_ = true;
+        }
     }
     fightMs_ += dt;
     if (!hasParty_) return;
-    refresh();
+    // Sums and places change only through a finished action or poison within a step; the frame
+    // refreshes anyway (handleBattle), so an end is found in the very step that brings it.
+    if (changed_) refresh();
     if (!decided_ && fightMs_ >= s_.stalemateMs) {
         log(fillLog("No side could win: the party withdrew after VAL minutes.",
                     {{"VAL", numberKey(std::floor(fightMs_ / 60000))}}));
@@ -338,6 +345,7 @@ void BattleEngine::step(double dt, double progress)
 
 SideSums BattleEngine::refresh()
 {
+    changed_ = false;
     SideSums s;
     json* save = s_.save ? s_.save() : nullptr;
     if (!hasParty_) {
@@ -386,6 +394,7 @@ void BattleEngine::handleUnit(BattleUnit& u)
 
 void BattleEngine::resolve(BattleUnit& u)
 {
+    changed_ = true;
     bool spellCast = false;
     for (size_t i = 0; i < u.spells.size(); ++i) {
         std::string id = u.spells[i];
@@ -408,7 +417,7 @@ bool BattleEngine::castSpell(BattleUnit& u, const std::string& spell)
             double hp = a.hps.hp(), hpmax = a.hps.hpmax();
             if (!(hp < hpmax - P || hp < hpmax / 2)) continue;
             a.hps.setHp(std::min(hp + P, hpmax));
-            floating(a, "+" + numberKey(P));
+            floating(a, fillLog("+VAL", {{"VAL", numberKey(P)}}));
             log(fillLog("UNIT healed for VAL hp", {{"UNIT", plainName(a.nick)}, {"VAL", floorText(P)}}));
             any = true;
             if (spell == "sheal") break;

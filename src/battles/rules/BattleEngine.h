@@ -129,6 +129,7 @@ private:
     bool hasParty_ = true;
     bool started_ = false;
     bool fightBegun_ = false;
+    bool changed_ = false;
     bool decided_ = false;
     std::optional<bool> result_;
 };

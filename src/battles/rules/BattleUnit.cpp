@@ -25,14 +25,9 @@ HpRecord HpRecord::found(std::function<json*()> finder)
 
 json& HpRecord::rec()
 {
-    if (finder_) {
-        if (json* r = finder_(); r && r->is_object()) {
-            // Remember the figures for a moment when the record is gone (a hero sold mid-fight).
-            (*own_)["hp"] = number(*r, "hp", 0);
-            (*own_)["hpmax"] = number(*r, "hpmax", 0);
-            return *r;
-        }
-    }
+    if (finder_)
+        if (json* r = finder_(); r && r->is_object()) return *r;
+    // No record (a hero sold mid-fight): the figures last written or seen at the start.
     return *own_;
 }
 
@@ -110,6 +105,22 @@ bool BattleUnit::addField(const std::string& name, double amount)
             return true;
         }
     return false;
+}
+
+} // namespace kv::battle
+
+namespace kv::battle {
+
+void HpRecord::setHp(double v)
+{
+    rec()["hp"] = v;
+    if (finder_) (*own_)["hp"] = v;
+}
+
+void HpRecord::setHpmax(double v)
+{
+    rec()["hpmax"] = v;
+    if (finder_) (*own_)["hpmax"] = v;
 }
 
 } // namespace kv::battle

@@ -28,8 +28,8 @@ public:
     json& rec();
     double hp() { return number(rec(), "hp", 0); }
     double hpmax() { return number(rec(), "hpmax", 0); }
-    void setHp(double v) { rec()["hp"] = v; }
-    void setHpmax(double v) { rec()["hpmax"] = v; }
+    void setHp(double v);
+    void setHpmax(double v);
 
 private:
     std::shared_ptr<json> own_;
