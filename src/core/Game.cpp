@@ -24,6 +24,8 @@
 #include "online/ostrelBugtracker.h"
 #include "online/scrRateme.h"
 #include "online/scrTopAds.h"
+#include "online/scrArena.h"
+#include "online/scrSlaves.h"
 
 #include <cmath>
 #include <cstdlib>

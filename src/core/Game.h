@@ -69,6 +69,8 @@ class ScrShop;
 class ScrPrestige;
 class ScrCastle;
 class ScrBank;
+class ScrArena;
+class ScrSlaves;
 class ScrAltar;
 class ScrOptions;
 class OstrelBugtracker;
@@ -363,6 +365,9 @@ public:
     std::unique_ptr<ScrShortcuts> shortcuts;
     // The bank overlay, the altar and the options window (start-up step 19).
     std::unique_ptr<ScrBank> scrBank;
+    // The arena and the slave market (start-up step 19).
+    std::unique_ptr<ScrArena> scrArena;
+    std::unique_ptr<ScrSlaves> scrSlaves;
     std::unique_ptr<ScrAltar> scrAltar;
     std::unique_ptr<ScrOptions> scrOptions;
 

@@ -35,6 +35,8 @@
 #include "town/scrCrafters.h"
 #include "town/scrInventory.h"
 #include "town/scrOrderItem.h"
+#include "online/scrArena.h"
+#include "online/scrSlaves.h"
 #include "town/scrCastle.h"
 #include "town/scrPrestige.h"
 #include "town/scrShop.h"
@@ -349,6 +351,8 @@ void Game::loadScreenModules()
     loadModule("scrHeroPicker");
     heropickermc = moduleWnd("heropickermc");
     heroPicker = std::make_unique<ScrHeroPicker>(*this);
+    scrArena = std::make_unique<ScrArena>(*this);
+    scrSlaves = std::make_unique<ScrSlaves>(*this);
     wireHeroHooks();
     loadModule("scrAltar");
     if (build.options_gamealtar_on) {

@@ -1,0 +1,647 @@
+#include "online/scrArena.h"
+
+#include "battles/questsModule.h"
+#include "battles/rules/BattleEngine.h"
+#include "core/Game.h"
+#include "core/mainExtra.h"
+#include "core/mainRows.h"
+#include "core/ostrelDraw.h"
+#include "online/arenaOnline.h"
+#include "online/Untrusted.h"
+#include "platform/display/Image.h"
+#include "platform/display/Shapes.h"
+#include "platform/display/Text.h"
+#include "toolkit/injectScrGUI.h"
+#include "toolkit/scrWnd.h"
+#include "town/scrBank.h"
+#include "town/scrBarrack.h"
+#include "town/scrHeroPicker.h"
+
+#include <cmath>
+
+namespace kv {
+
+namespace {
+
+const char* slotName(int i)
+{
+    static const char* names[] = {"h1", "h2", "h3"};
+    return names[i];
+}
+
+std::shared_ptr<Text> label(Game& g, const std::shared_ptr<Group>& parent, const std::string& s, double size,
+                            double x, double y, double anchorX = 0.5)
+{
+    auto t = g.makeText(s, size);
+    t->anchorX = anchorX;
+    t->setPosition(x, y);
+    parent->insert(t);
+    g.ostrel.addOutline(t);
+    return t;
+}
+
+std::shared_ptr<Image> icon(Game& g, const std::shared_ptr<Group>& parent, const std::string& path, double k,
+                            double x, double y)
+{
+    auto img = g.ostrel.pixelImage(path);
+    if (!img) return nullptr;
+    img->setScale(k, k);
+    img->setPosition(x, y);
+    parent->insert(img);
+    return img;
+}
+
+// A changed text gets its outline again (the outline copies hold the old text).
+void retext(Game& g, const std::shared_ptr<Text>& t, const std::string& s)
+{
+    if (!t) return;
+    t->setText(s);
+    g.ostrel.addOutline(t);
+}
+
+arena::KnownUnit knownUnits(Game& g)
+{
+    return [&g](const std::string& uid) { return g.unitsData.get(uid) != nullptr; };
+}
+
+bool isDead(const json* h) { return !h || js::truthy(*h, "dead"); }
+
+} // namespace
+
+// ---- The arena window -----------------------------------------------------------------------------------
+
+ScrArena::ScrArena(Game& game) : game_(game), wnd_(game.arenamc)
+{
+    list_ = wnd_->addScrollableGroup();
+    wnd_->onHandler = [this](const json&) { refresh(); };
+    wnd_->refresh = [this] { refresh(); };
+}
+
+ScrArena::~ScrArena() = default;
+
+std::string ScrArena::onlineId() const
+{
+    std::string id = js::text(game_.login, "login_scores_id");
+    return untrusted::isValidId(id) ? id : std::string();
+}
+
+json* ScrArena::member(int slot) const
+{
+    if (slot < 0 || slot > 2 || !slots_[slot]) return nullptr;
+    return slots_[slot]();
+}
+
+json ScrArena::teamRecord() const
+{
+    json t = json::object();
+    for (int i = 0; i < 3; ++i)
+        if (json* h = member(i)) t[slotName(i)] = *h;
+    const json& l = game_.login;
+    std::string nick = js::text(l, "nick");
+    if (nick.empty()) nick = js::text(l, "playerName");
+    if (nick.empty()) nick = "Member";
+    t["nick"] = nick;
+    t["clvl"] = js::num(l, "castle_lvl", 1);
+    if (!onlineId().empty()) t["uid"] = onlineId();
+    return t;
+}
+
+void ScrArena::dropDead()
+{
+    for (auto& s : slots_)
+        if (s && isDead(s())) s = nullptr;
+}
+
+void ScrArena::refresh()
+{
+    Game& g = game_;
+    const Layout& L = g.layout;
+    const double s = L.scale;
+    wnd_->addBG();
+    wnd_->addTitle("arena");
+    wnd_->addX();
+    cleanGroup(list_->group);
+    g.links.erase("pickarenamember");
+    for (int i = 1; i <= 3; ++i) g.links.erase("pickarenamember" + std::to_string(i));
+
+    // The saved slots lead to the roster's heroes; a hero gone from it leaves its slot.
+    json& login = g.login;
+    if (!login.contains("arena") || !login["arena"].is_object()) login["arena"] = json::object();
+    for (int i = 0; i < 3; ++i) {
+        const json& saved = login["arena"];
+        if (!saved.contains(slotName(i)) || saved[slotName(i)].is_null()) continue;
+        slots_[i] = heroFinder(g, json{{"id", saved[slotName(i)]}});
+        if (!slots_[i]()) slots_[i] = nullptr;
+    }
+    dropDead();
+
+    const double w = g.rows.rowW(), h = g.rows.rowH();
+    double y = L.wndTitleY + L.wndTitleD;
+    auto row = [&](double rows, const std::string& name) {
+        auto r = newGroup(list_->group);
+        r->name = name;
+        r->setPosition(-g.rows.scrollbarW() / 2, y + h * rows / 2);
+        y += h * rows;
+        return r;
+    };
+
+    auto mine = row(1.5, "my_team");
+    g.links["my_team"] = mine;
+    iniBtn(g, mine, w, h * 1.5)->act = [this] { showMyTeamPicker(); };
+    drawCard(mine, teamRecord(), true);
+
+    auto vs = row(0.4, "versus");
+    label(g, vs, g.get_txt("versus"), 22 * s, 0, 0);
+
+    auto enemy = row(1.5, "enemy_team");
+    enemyCard_ = enemy;
+    drawOpponent(enemy);
+
+    // Battle.
+    auto battle = row(0.6, "battle");
+    g.ostrel.add_bg(battle, "kv_btn1_green", w - 20 * s, h * 0.55, true);
+    icon(g, battle, "image/gui/ok.png", s, -w / 2 + 40 * s, 0);
+    icon(g, battle, g.mpath + "tickets_arena.png", s * 0.5, -w / 2 + 90 * s, 0);
+    battleTop_ = label(g, battle, "", 18 * s, 20 * s, -10 * s);
+    battleBottom_ = label(g, battle, "", 16 * s, 20 * s, 12 * s);
+    auto bb = iniBtn(g, battle, w - 20 * s, h * 0.55);
+    bb->act = [this] { tapBattle(); };
+    refillTurn(battle);
+    bool full = true;
+    for (int i = 0; i < 3; ++i) full = full && member(i);
+    if (!full) g.ostrel.setDisabled(*bb, true, battleTop_.lock());
+
+    // Reset.
+    auto reset = row(0.6, "reset");
+    g.ostrel.add_bg(reset, "kv_btn1_blue", w - 20 * s, h * 0.55, true);
+    icon(g, reset, "image/gui/restart.png", s, -w / 2 + 40 * s, 0);
+    icon(g, reset, g.mpath + "diamonds.png", s * 0.5, -w / 2 + 90 * s, 0);
+    label(g, reset, g.get_txt("arena_reset"), 18 * s, 20 * s, 0);
+    iniBtn(g, reset, w - 20 * s, h * 0.55)->act = [this] { tapReset(); };
+
+    // Slave market.
+    auto slaves = row(0.6, "slaves");
+    g.ostrel.add_bg(slaves, "kv_btn1_blue", w - 20 * s, h * 0.55, true);
+    icon(g, slaves, g.mpath + "tickets_enslavement.png", s * 0.5, -w / 2 + 40 * s, 0);
+    label(g, slaves, g.get_txt("slaves"), 18 * s, 20 * s, 0);
+    iniBtn(g, slaves, w - 20 * s, h * 0.55)->act = [this] {
+        if (game_.slavesmc) game_.slavesmc->on();
+    };
+    wnd_->refreshScroll();
+}
+
+void ScrArena::refillTurn(const std::shared_ptr<Group>& btn)
+{
+    Game& g = game_;
+    json& login = g.login;
+    std::optional<double> timer = js::optNum(login, "arenaTiketTimer");
+    const double now = g.getSeconds();
+    arena::Refill r = arena::refillTickets(g.getMat("tickets_arena"), timer, now);
+    login["arenaTiketTimer"] = r.timer;
+    if (!timer) g.setMat("tickets_arena", r.tickets);
+    else if (r.added > 0) g.addMat("tickets_arena", r.added);
+    if (r.added > 0 || !timer) g.saveGame();
+    auto top = battleTop_.lock(), bottom = battleBottom_.lock();
+    retext(g, top, g.get_txt("battle"));
+    retext(g, bottom, battleLines());
+    if (!r.left) return;
+    auto b = findBtn(g, btn.get());
+    if (!b) return;
+    std::weak_ptr<Group> weak = btn;
+    b->turn = [this, weak] {
+        if (!weak.lock()) return;
+        const double left = arena::ticketPeriod - (game_.getSeconds() - js::num(game_.login, "arenaTiketTimer", 0));
+        if (left < 0) {
+            if (wnd_->isVisible()) refresh();
+            return;
+        }
+        retext(game_, battleBottom_.lock(), battleLines());
+    };
+}
+
+std::string ScrArena::battleLines() const
+{
+    Game& g = game_;
+    const double tickets = g.getMat("tickets_arena");
+    std::string line = js::numberText(tickets) + "/" + js::numberText(arena::ticketCap);
+    if (tickets < arena::ticketCap) {
+        const double left = arena::ticketPeriod - (g.getSeconds() - js::num(g.login, "arenaTiketTimer", 0));
+        line += " (" + arena::countdownText(std::max(0.0, left)) + ")";
+    }
+    return line;
+}
+
+void ScrArena::drawCard(const std::shared_ptr<Group>& card, const json& team, bool own)
+{
+    Game& g = game_;
+    const double s = g.layout.scale;
+    const double w = g.rows.rowW(), h = g.rows.rowH() * 1.5;
+    cleanGroup(card);
+    if (own) findBtn(g, card.get()); // the card's button stays registered
+    g.ostrel.add_bg(card, "kv_2", w, h, true);
+    label(g, card, js::text(team, "nick") + " (" + js::numberText(js::num(team, "clvl", 1)) + ")", 18 * s, 0,
+          -h / 2 + 16 * s);
+    int drawn = 0;
+    for (int i = 0; i < 3; ++i) {
+        if (!team.contains(slotName(i)) || !team[slotName(i)].is_object()) continue;
+        const json& m = team[slotName(i)];
+        if (js::truthy(m, "dead")) continue;
+        const double x = (i - 1) * w / 3.2;
+        auto slot = newGroup(card);
+        slot->setPosition(x - 20 * s, 6 * s);
+        auto face = g.rows.addAvaEx(slot, m);
+        if (face && !own) face->setScale(-face->xScale, face->yScale);
+        const bool slave = js::truthy(m, "slave");
+        icon(g, slot, slave ? g.mpath + "tickets_enslavement.png" : "image/mini2/lvl.png", s * 0.6, -10 * s,
+             38 * s);
+        label(g, slot, js::numberText(js::num(m, "lvl", 1)), 14 * s, 8 * s, 38 * s, 0);
+        // The best training level, the first hall winning ties.
+        std::string best;
+        double v = 0;
+        for (const char* f : {"sparring", "shooting", "casting", "mining"})
+            if (auto n = js::optNum(m, f); n && (best.empty() || *n > v)) {
+                best = f;
+                v = *n;
+            }
+        if (!best.empty()) {
+            icon(g, slot, "image/mini2/" + best + ".png", s * 0.6, 42 * s, -6 * s);
+            label(g, slot, js::numberText(v), 14 * s, 42 * s, 14 * s);
+        }
+        ++drawn;
+    }
+    if (own && drawn == 0) label(g, card, g.get_txt("arena_pick_team"), 16 * s, 0, 10 * s);
+}
+
+void ScrArena::drawOpponent(const std::shared_ptr<Group>& card)
+{
+    Game& g = game_;
+    const double s = g.layout.scale;
+    cleanGroup(card);
+    g.ostrel.add_bg(card, "kv_2", g.rows.rowW(), g.rows.rowH() * 1.5, true);
+    auto status = label(g, card, g.get_txt("loading"), 20 * s, 0, 0);
+    if (g.mainGroup.arenaBar) {
+        retext(g, status, g.get_txt("fighting"));
+        return;
+    }
+    if (!g.kavor.arenadb) return;
+    std::weak_ptr<Group> weak = card;
+    auto current = [this, weak] {
+        auto c = weak.lock();
+        return c && c == enemyCard_.lock() ? c : nullptr;
+    };
+    json& login = g.login;
+    std::string kept = js::text(login, "enemyArenaUid");
+    if (!kept.empty()) {
+        if (enemyParty) {
+            drawCard(card, *enemyParty, false);
+            return;
+        }
+        arena::fetchCard(*g.kavor.arenadb, kept, knownUnits(g), [this, current, kept](std::optional<json> c, bool failed) {
+            auto cardNow = current();
+            if (!cardNow) return;
+            if (failed) {
+                game_.print("Network error!");
+                return;
+            }
+            if (!c) {
+                game_.login.erase("enemyArenaUid");
+                enemyParty.reset();
+                drawOpponent(cardNow);
+                return;
+            }
+            (*c)["uid"] = kept;
+            enemyParty = *c;
+            drawCard(cardNow, *c, false);
+        });
+        return;
+    }
+    enemyParty.reset();
+    auto shuffler = [&g](std::vector<json>& v) {
+        shuffle(v, g.random());
+        shuffle(v, g.random());
+    };
+    arena::fetchOpponent(*g.kavor.arenadb, onlineId(), avoidUid, knownUnits(g), shuffler,
+                         [this, current](std::optional<json> c, bool failed) {
+                             auto cardNow = current();
+                             if (!cardNow) return;
+                             if (failed) game_.print("Network error!");
+                             if (!c) return;
+                             game_.login["enemyArenaUid"] = (*c)["uid"];
+                             enemyParty = *c;
+                             drawCard(cardNow, *c, false);
+                         });
+}
+
+void ScrArena::showMyTeamPicker()
+{
+    Game& g = game_;
+    const Layout& L = g.layout;
+    cleanGroup(list_->group);
+    double y = L.wndTitleY + L.wndTitleD;
+    for (int i = 0; i < 3; ++i) {
+        json* h = member(i);
+        if (h && g.heroPicker) {
+            g.heroPicker->addHero(list_->group, *h, 0, y + L.wndItemH / 2, [this, i] { pick(i); });
+            y += L.wndItemH;
+            continue;
+        }
+        auto r = newGroup(list_->group);
+        r->name = "pickarenamember" + std::to_string(i + 1);
+        r->setPosition(-g.rows.scrollbarW() / 2, y + L.wndItemH / 4);
+        g.ostrel.add_bg(r, "kv_2", g.rows.rowW(), L.wndItemH / 2, true);
+        icon(g, r, "image/gui/kv_plus.png", L.scale, 0, 0);
+        iniBtn(g, r, g.rows.rowW(), L.wndItemH / 2)->act = [this, i] { pick(i); };
+        g.links[r->name] = r;
+        g.links["pickarenamember"] = r;
+        y += L.wndItemH / 2;
+    }
+    wnd_->refreshScroll();
+}
+
+void ScrArena::pick(int slot)
+{
+    Game& g = game_;
+    if (!g.heroPicker) return;
+    PickerRules rules{PickerRule::rule("not_in_quest")};
+    for (int i = 0; i < 3; ++i) rules.push_back(PickerRule::heroRule(member(i)));
+    g.heroPicker->perform = [this, slot](json& hero) {
+        Game& gg = game_;
+        slots_[slot] = heroFinder(gg, hero);
+        json& saved = gg.login["arena"];
+        if (!saved.is_object()) saved = json::object();
+        if (hero.contains("id")) saved[slotName(slot)] = hero["id"];
+        else saved.erase(slotName(slot));
+        if (wnd_->isVisible()) refresh();
+        else wnd_->on();
+        upload();
+    };
+    g.putScene(g.heropickermc, wnd_);
+    g.heroPicker->on(std::move(rules));
+}
+
+void ScrArena::upload()
+{
+    Game& g = game_;
+    json* m[3] = {member(0), member(1), member(2)};
+    for (json* h : m)
+        if (isDead(h)) return;
+    if (!g.kavor.arenadb || onlineId().empty()) return;
+    arena::Player p{&g.login, onlineId()};
+    json team = teamRecord();
+    // Members that get an id now keep their slot across restarts; their finders follow the id.
+    if (arena::uploadTeam(*g.kavor.arenadb, p, m, js::text(team, "nick"), js::num(team, "clvl", 1)))
+        for (int i = 0; i < 3; ++i) slots_[i] = heroFinder(g, *m[i]);
+    g.saveGame();
+}
+
+void ScrArena::tapBattle()
+{
+    Game& g = game_;
+    if (auto* row = dynamic_cast<ArenaFightRow*>(g.mainGroup.arenaBar.get())) {
+        row->act();
+        if (wnd_->isVisible()) refresh();
+        return;
+    }
+    if (g.getMat("tickets_arena") < 1) {
+        if (g.scrBank) g.scrBank->on("tickets_arena");
+        return;
+    }
+    dropDead();
+    for (int i = 0; i < 3; ++i)
+        if (!member(i)) return;
+    upload();
+    auto card = enemyCard_.lock();
+    if (card) {
+        cleanGroup(card);
+        g.ostrel.add_bg(card, "kv_2", g.rows.rowW(), g.rows.rowH() * 1.5, true);
+        label(g, card, g.get_txt("loading"), 20 * g.layout.scale, 0, 0);
+    }
+    if (!enemyParty || !g.kavor.arenadb) return;
+    const std::string uid = js::text(*enemyParty, "uid");
+    arena::fetchTeam(*g.kavor.arenadb, uid, knownUnits(g), [this, uid](std::optional<json> team) {
+        if (!team) return;
+        (*team)["uid"] = uid;
+        startFight(std::move(*team));
+        if (game_.questsmc) game_.questsmc->on();
+    });
+}
+
+void ScrArena::tapReset()
+{
+    Game& g = game_;
+    if (!enemyParty || js::text(*enemyParty, "uid").empty()) return;
+    if (!g.removeMat("diamonds", 1)) return;
+    avoidUid = js::text(*enemyParty, "uid");
+    enemyParty.reset();
+    g.login.erase("enemyArenaUid");
+    if (auto card = enemyCard_.lock()) drawOpponent(card);
+    g.ostrelAnalytics->logevent("hard_currency",
+                                json{{"category", "arena"}, {"item_id", "refresh_enemy"}, {"value", -1}});
+}
+
+void ScrArena::startFight(json enemy)
+{
+    Game& g = game_;
+    if (g.mainGroup.arenaBar) return;
+    const json* m[3] = {member(0), member(1), member(2)};
+    for (const json* h : m)
+        if (!h) return;
+    if (!arena::teamRested(m)) {
+        g.show_msg("your gladiators is not rested");
+        return;
+    }
+    g.removeMat("tickets_arena", 1);
+    json rec = arena::arenaBattleRecord(teamRecord(), std::move(enemy),
+                                        [&g](int64_t lo, int64_t hi) { return static_cast<int64_t>(g.random().range(lo, hi)); });
+    g.kavor.addStat("arena_battle", 1);
+    for (int i = 0; i < 3; ++i) (*member(i))["act"] = "arena";
+    g.mainGroup.arenaBar = std::make_unique<ArenaFightRow>(g, std::move(rec), slots_);
+    g.saveGame();
+    g.ostrelAnalytics->logevent("battle_start", json{{"type", "arena"}});
+    if (g.scrBarrack && g.roosmc) g.roosmc->ifRefresh();
+    if (g.questsmc && g.questsmc->refresh) g.questsmc->refresh();
+}
+
+// ---- The fight row --------------------------------------------------------------------------------------
+
+class ArenaFightRow::Events : public battle::BattleEvents {
+public:
+    explicit Events(ArenaFightRow& row) : row_(row) {}
+    void complete(bool win) override { row_.complete(win); }
+    void fightBar(double a, double b) override
+    {
+        share1 = a;
+        share2 = b;
+    }
+    double share1 = 1, share2 = 1;
+
+private:
+    ArenaFightRow& row_;
+};
+
+ArenaFightRow::ArenaFightRow(Game& game, json record, std::function<json*()> slots[3]) : game_(game), record_(std::move(record))
+{
+    for (int i = 0; i < 3; ++i) party_[i] = slots[i];
+    events_ = std::make_unique<Events>(*this);
+    // The row stands at the top of the quests window's list.
+    view_ = Group::make();
+    view_->name = "arenaBar";
+    if (game_.questsmc) {
+        const Layout& L = game_.layout;
+        Wnd* q = game_.questsmc;
+        if (!q->_scrollmc) q->addScrollableGroup();
+        view_->setPosition(-game_.rows.scrollbarW() / 2, L.wndTitleY + L.wndTitleD + L.wndItemH / 2);
+        q->_scrollmc->group->insert(view_);
+        if (!q->wndbg) {
+            q->addBG();
+            q->addTitle("quests");
+            q->addX();
+        }
+    }
+    game_.links["arenaBar"] = view_;
+    iniBtn(game_, view_, game_.rows.rowW(), game_.rows.rowH())->act = [this] { act(); };
+}
+
+ArenaFightRow::~ArenaFightRow()
+{
+    if (view_) view_->removeSelf();
+}
+
+void ArenaFightRow::startQuest()
+{
+    Game& g = game_;
+    engine_ = std::make_unique<battle::BattleEngine>(battleServices(g, [this] { return &record_; }, events_.get()));
+    for (int i = 0; i < 3; ++i) {
+        json* h = party_[i] ? party_[i]() : nullptr;
+        const json* type = h ? g.unitsData.get(js::text(*h, "uid")) : nullptr;
+        engine_->addHeroToQuest(party_[i], type, false);
+    }
+    for (int i = 0; i < 3; ++i) {
+        const std::string slot = slotName(i);
+        auto finder = [this, slot]() -> json* {
+            json& e = record_["enemy"];
+            return e.is_object() && e.contains(slot) && e[slot].is_object() ? &e[slot] : nullptr;
+        };
+        const json* type = g.unitsData.get(js::text(record_["enemy"][slot], "uid"));
+        auto& u = engine_->addHeroToQuest(finder, type, false);
+        u.gid = battle::enemy_gid;
+    }
+    engine_->startBattle();
+}
+
+void ArenaFightRow::refresh(double dtime)
+{
+    Game& g = game_;
+    const double s = g.layout.scale;
+    const std::string state = js::text(record_, "state");
+    if (!shown_) {
+        shown_ = true;
+        g.ostrel.add_bg(view_, "kv_2", g.rows.rowW(), g.rows.rowH(), true);
+        label(g, view_, g.get_txt("arena"), 18 * s, 0, -g.rows.rowH() / 2 + 14 * s);
+        status_ = label(g, view_, g.get_txt("fighting"), 18 * s, 0, 20 * s);
+        const json& enemy = record_["enemy"];
+        for (int i = 0; i < 3; ++i) {
+            json* h = party_[i] ? party_[i]() : nullptr;
+            auto a = newGroup(view_);
+            a->setPosition(-(i + 1) * 40 * s - 20 * s, -4 * s);
+            if (h) g.rows.addAvaEx(a, *h);
+            auto b = newGroup(view_);
+            b->setPosition((i + 1) * 40 * s + 20 * s, -4 * s);
+            if (enemy.contains(slotName(i))) g.rows.addAvaEx(b, enemy[slotName(i)]);
+            b->setScale(-1, 1);
+        }
+    }
+    if (state == "loading") {
+        startQuest();
+        return;
+    }
+    if (state == "end") {
+        showEnd();
+        return;
+    }
+    if (!engine_) return;
+    engine_->handleBattle(dtime, 100);
+    if (engine_ && !engine_->decided()) engine_->refresh();
+    if (status_ && js::text(record_, "state") != "end")
+        retext(g, status_, js::numberText(std::round(events_->share1 * 100)) + "% - " +
+                                   js::numberText(std::round(events_->share2 * 100)) + "%");
+}
+
+void ArenaFightRow::complete(bool win)
+{
+    Game& g = game_;
+    record_["win"] = win;
+    record_["loot"] = json::array();
+    record_["state"] = "end";
+    record_["xp"] = win ? 1 : 0;
+    std::string heroes;
+    double levels = 0;
+    int n = 0;
+    for (auto& f : party_) {
+        json* h = f ? f() : nullptr;
+        if (!h) continue;
+        (*h)["act"] = "done";
+        levels += js::num(*h, "lvl", 1);
+        heroes += (n++ ? "/" : "") + js::text(*h, "uid") + js::numberText(js::num(*h, "lvl", 1));
+    }
+    g.ostrelAnalytics->logevent("battle_finish", json{{"type", "arena"}, {"number_heroes", n},
+                                                      {"heroes_sum_level", levels}, {"heroes", heroes},
+                                                      {"result", win}, {"exp", win ? 1 : 0}, {"resourses", ""}});
+    showEnd();
+    if (g.roosmc) g.roosmc->ifRefresh();
+    g.saveGame();
+}
+
+void ArenaFightRow::showEnd()
+{
+    Game& g = game_;
+    if (js::truthy(record_, "shown_end")) return;
+    record_["shown_end"] = true;
+    const double s = g.layout.scale;
+    const bool win = js::truthy(record_, "win");
+    std::string line = "+" + js::numberText(std::ceil(js::num(record_, "xp", 0) * 100) / 100) + " " + g.get_txt("xp_sc");
+    retext(g, status_, line);
+    if (win) {
+        auto r = newGroup(view_);
+        r->setPosition(0, -18 * s);
+        icon(g, r, g.mpath + "honor.png", s * 0.7, -50 * s, 0);
+        label(g, r, js::numberText(js::num(record_, "honor", 1)), 16 * s, -30 * s, 0, 0);
+        icon(g, r, g.mpath + "diamonds.png", s * 0.45, 20 * s, 0);
+        label(g, r, js::numberText(js::num(record_, "diamonds", 1)), 16 * s, 40 * s, 0, 0);
+        g.login.erase("enemyArenaUid");
+        if (g.scrArena) g.scrArena->enemyParty.reset();
+        if (g.arenamc) g.arenamc->ifRefresh();
+    }
+    if (g.kavor.arenadb) {
+        const json& p = record_["party"];
+        const json& e = record_["enemy"];
+        arena::updateRank(*g.kavor.arenadb, js::text(p, "uid"), js::text(e, "uid"), win);
+    }
+}
+
+void ArenaFightRow::act()
+{
+    Game& g = game_;
+    if (js::text(record_, "state") != "end" || js::truthy(record_, "dead")) return;
+    if (js::truthy(record_, "win")) {
+        g.addMat("diamonds", js::num(record_, "diamonds", 0));
+        g.addMat("honor", js::num(record_, "honor", 0));
+    }
+    const double xp = js::num(record_, "xp", 0);
+    for (auto& f : party_) {
+        json* h = f ? f() : nullptr;
+        if (!h) continue;
+        (*h)["xp"] = js::num(*h, "xp", 0) + arena::arenaXpGain(xp, js::num(*h, "exp", 0));
+        (*h)["act"] = "rest";
+    }
+    record_["dead"] = true;
+    g.saveGame();
+    // The row goes with the record; this object is gone after the reset.
+    auto keep = std::move(g.mainGroup.arenaBar);
+    if (g.roosmc) g.roosmc->ifRefresh();
+    if (g.questsmc) g.questsmc->ifRefresh();
+    if (g.arenamc) g.arenamc->ifRefresh();
+    // keep (this row) goes here; nothing of it is touched after this line.
+}
+
+} // namespace kv
