@@ -64,6 +64,7 @@ class ScrItemPicker;
 class ScrItemsHelp;
 class ScrBank;
 class ScrAltar;
+class ScrQuests;
 class ScrOptions;
 class OstrelBugtracker;
 class ScrRateme;
@@ -344,6 +345,8 @@ public:
     // The bank overlay, the altar and the options window (start-up step 19).
     std::unique_ptr<ScrBank> scrBank;
     std::unique_ptr<ScrAltar> scrAltar;
+    // The quests window and the quest-end window (battles/scrQuests.h).
+    std::unique_ptr<ScrQuests> scrQuests;
     std::unique_ptr<ScrOptions> scrOptions;
 
     // ---- Saving -------------------------------------------------------------------------------

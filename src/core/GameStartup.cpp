@@ -20,6 +20,7 @@
 #include "toolkit/scrOptions.h"
 #include "toolkit/scrTutorial.h"
 #include "town/scrAltar.h"
+#include "battles/scrQuests.h"
 #include "town/scrBank.h"
 #include "platform/display/Shapes.h"
 #include "platform/system/System.h"
@@ -285,6 +286,7 @@ void Game::loadScreenModules()
     linkQuestSaves(*this);
     loadModule("scrQuestEnd");
     questend->setVisible(false);
+    scrQuests = std::make_unique<ScrQuests>(*this);
     loadModule("scrOutland");
     outlandmc->setVisible(false);
     loadModule("scrCastle");
