@@ -205,16 +205,17 @@ void ScrQuests::refreshEnd()
                        }});
     const double gap = (L.wndW - 40 * s) / static_cast<double>(buttons.size());
     double bx = -gap * (static_cast<double>(buttons.size()) - 1) / 2;
+    const double bw = std::min(60 * s, gap - 6 * s);
     for (auto& b : buttons) {
         auto bg = newGroup(G);
         bg->setPosition(bx, y);
         bg->name = b.link;
-        wndlook::frame(g_, bg, "kv_btn1_blue", 60 * s, 40 * s, 0, 0, true);
+        wndlook::frame(g_, bg, "kv_btn1_blue", bw, 40 * s, 0, 0, true);
         if (auto ico = wndlook::image(g_, b.image)) {
             ico->setScale(s, s);
             bg->insert(ico);
         }
-        auto btn = iniBtn(g_, bg, 60 * s, 40 * s);
+        auto btn = iniBtn(g_, bg, bw, 40 * s);
         btn->act = b.act;
         g_.links[b.link] = bg;
         bx += gap;
