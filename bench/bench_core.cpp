@@ -2,6 +2,9 @@
 // inventory, 40 quest records): start-up from launch to the first frame, one frame with the tick,
 // one save write (encoding, atomic write and flush to disk) and the encoding alone.
 #include "core/Game.h"
+#include "platform/display/Image.h"
+#include "platform/display/Shapes.h"
+#include "platform/render/Renderer.h"
 
 #include <benchmark/benchmark.h>
 
@@ -103,6 +106,32 @@ void BM_StartupToFirstFrame(benchmark::State& state)
     }
 }
 BENCHMARK(BM_StartupToFirstFrame)->Unit(benchmark::kMillisecond);
+
+// One frame of the town at 1280 x 720 drawn by the software renderer (a changing frame: every
+// iteration draws), with the background and its shade blended every frame (0) or kept as one
+// layer that the frame copies (1).
+void BM_TownFrameSoftware(benchmark::State& state)
+{
+    Docs docs;
+    auto clock = std::make_shared<kv::ManualClock>(kWall);
+    kv::Game game(optionsFor(docs, clock));
+    game.start();
+    for (int i = 0; i < 120; ++i) {
+        clock->advance(16);
+        game.frame();
+    }
+    const bool layer = state.range(0) != 0;
+    for (auto& o : {std::shared_ptr<kv::DisplayObject>(game.face.mainBG), std::shared_ptr<kv::DisplayObject>(game.face.mainRc)})
+        if (o) o->cacheLayer = layer;
+    auto r = kv::Renderer::offscreen(1280, 720);
+    r->draw(game.stage());
+    for (auto _ : state) {
+        r->draw(game.stage());
+        r->present();
+    }
+    state.counters["drawCalls"] = r->frameStats().drawCalls;
+}
+BENCHMARK(BM_TownFrameSoftware)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 void BM_FrameTick(benchmark::State& state)
 {

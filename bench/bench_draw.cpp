@@ -114,6 +114,30 @@ void BM_BuildDrawList(benchmark::State& state)
 }
 BENCHMARK(BM_BuildDrawList)->Unit(benchmark::kMillisecond);
 
+// What an idle frame costs on top of the build: comparing its draw list with the last one shown
+// (both the same, so every command is compared).
+void BM_SameDrawing(benchmark::State& state)
+{
+    Scene scene;
+    DrawList shown, now;
+    buildDrawList(scene.stage, shown);
+    buildDrawList(scene.stage, now);
+    for (auto _ : state) benchmark::DoNotOptimize(sameDrawing(now, shown));
+    state.counters["commands"] = double(now.cmds.size());
+}
+BENCHMARK(BM_SameDrawing)->Unit(benchmark::kMillisecond);
+
+// An idle frame of the renderer: build, compare, nothing drawn.
+void BM_IdleFrame(benchmark::State& state)
+{
+    Scene scene;
+    auto r = Renderer::offscreen(1280, 720);
+    r->drawIfChanged(scene.stage);
+    for (auto _ : state) benchmark::DoNotOptimize(r->drawIfChanged(scene.stage));
+    state.counters["skipped"] = double(r->skippedFrames());
+}
+BENCHMARK(BM_IdleFrame)->Unit(benchmark::kMillisecond);
+
 void BM_SoftwareRasterise(benchmark::State& state)
 {
     Scene scene;

@@ -117,6 +117,22 @@ void closeDisplay()
     SDL_QuitSubSystem(kWindowSubsystems);
 }
 
+// Window events after which the window's pixels may be gone or stale.
+bool windowNeedsRedraw(Uint8 event)
+{
+    switch (event) {
+    case SDL_WINDOWEVENT_EXPOSED:
+    case SDL_WINDOWEVENT_SHOWN:
+    case SDL_WINDOWEVENT_RESTORED:
+    case SDL_WINDOWEVENT_MAXIMIZED:
+    case SDL_WINDOWEVENT_FOCUS_GAINED:
+    case SDL_WINDOWEVENT_SIZE_CHANGED:
+        return true;
+    default:
+        return false;
+    }
+}
+
 int runWindow(const ShellArgs& a, Game& game)
 {
     SDL_Window* window = SDL_CreateWindow("Kavor Vensik", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, a.width,
@@ -147,15 +163,19 @@ int runWindow(const ShellArgs& a, Game& game)
                 while (SDL_PollEvent(&e)) {
                     if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
                         input.setWindowSize(e.window.data1, e.window.data2);
+                    if (e.type == SDL_WINDOWEVENT && windowNeedsRedraw(e.window.event)) renderer->invalidate();
                     input.feed(e, game.input());
                     if (e.type == SDL_QUIT) running = false;
                 }
                 game.frame();
-                renderer->draw(game.stage());
-                renderer->present();
+                // A frame that would look as the last one is neither drawn nor presented; the
+                // game itself (input, network, timers, transitions, the tick) ran all the same.
+                bool drew = renderer->drawIfChanged(game.stage());
+                if (drew) renderer->present();
                 if (!running) game.frame(); // lets the exit event reach the game
                 Uint64 spent = SDL_GetPerformanceCounter() - frameStart;
-                if (!paced && spent < frameTicks)
+                // Without a present, vsync does not hold the loop either.
+                if ((!paced || !drew) && spent < frameTicks)
                     SDL_Delay(static_cast<Uint32>((frameTicks - spent) * 1000 / SDL_GetPerformanceFrequency()));
             }
         }

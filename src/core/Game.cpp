@@ -1,16 +1,23 @@
 #include "core/Game.h"
+#include "battles/quendalArt.h"
 
 #include "battles/rules/BattleLog.h"
 
 #include "core/mainExtra.h"
+#include "core/mainEquip.h"
+#include "online/guildScores.h"
 #include "core/mainHire.h"
 #include "town/scrBarrack.h"
+#include "town/scrDress.h"
 #include "town/scrHeroPicker.h"
 #include "town/scrMercs.h"
 #include "town/scrAddCrafters.h"
 #include "town/scrCrafters.h"
 #include "town/scrInventory.h"
 #include "town/scrOrderItem.h"
+#include "town/scrCastle.h"
+#include "town/scrPrestige.h"
+#include "town/scrShop.h"
 #include "toolkit/scrOptions.h"
 #include "town/scrAltar.h"
 #include "battles/scrQuests.h"
@@ -168,6 +175,9 @@ Game::~Game()
     scrInventory.reset();
     scrItemPicker.reset();
     scrItemsHelp.reset();
+    scrShop.reset();
+    scrPrestige.reset();
+    scrCastle.reset();
     // Modules with frame work leave the frame listeners while they still exist.
     scrOptions.reset();
     scrAltar.reset();

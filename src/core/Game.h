@@ -52,8 +52,11 @@
 
 namespace kv {
 
+class MainEquip;
+class QuendalArt;
 class MainHire;
 class ScrBarrack;
+class ScrDress;
 class ScrMercs;
 class ScrHeroPicker;
 class ScrCrafters;
@@ -62,11 +65,15 @@ class ScrOrderItem;
 class ScrInventory;
 class ScrItemPicker;
 class ScrItemsHelp;
+class ScrShop;
+class ScrPrestige;
+class ScrCastle;
 class ScrBank;
 class ScrAltar;
 class ScrQuests;
 class ScrOptions;
 class OstrelBugtracker;
+class GuildScores;
 class ScrRateme;
 class ScrTopAds;
 namespace battle {
@@ -294,6 +301,9 @@ public:
     std::unique_ptr<ScrMercs> scrMercs;
     std::unique_ptr<MainHire> hiring;
     std::unique_ptr<ScrHeroPicker> heroPicker;
+    // The hero sheet and the equip window (town/scrDress.h, core/mainEquip.h).
+    std::unique_ptr<ScrDress> scrDress;
+    std::unique_ptr<MainEquip> equip;
     // The crafting modules: workshop, hiring and goals, orders, inventory, item picker, glossary.
     std::unique_ptr<ScrCrafters> scrCrafters;
     std::unique_ptr<ScrAddCrafters> scrAddCrafters;
@@ -301,6 +311,12 @@ public:
     std::unique_ptr<ScrInventory> scrInventory;
     std::unique_ptr<ScrItemPicker> scrItemPicker;
     std::unique_ptr<ScrItemsHelp> scrItemsHelp;
+    // The shop and the automatic selling rules.
+    std::unique_ptr<ScrShop> scrShop;
+    // The prestige window and its reset.
+    std::unique_ptr<ScrPrestige> scrPrestige;
+    // The castle and its training halls.
+    std::unique_ptr<ScrCastle> scrCastle;
 
     // Quest rows, in quest order; expedition rows by "outland" + record id (held by the quests
     // window in the game's terms).
@@ -314,8 +330,12 @@ public:
     std::unique_ptr<AdsObj> adsObj;
     std::unique_ptr<MainCloud> mainCloud;
     std::unique_ptr<Tutorials> tutorials;
+    // The art catalogue every unit actor draws from (start-up step "game_art").
+    std::unique_ptr<QuendalArt> game_art;
     // Error reports (online/ostrelBugtracker.h), loaded at start-up step 13.
     std::unique_ptr<OstrelBugtracker> ostrelBugtracker;
+    // The guild leaderboard's score uploads and member list (online/guildScores.h).
+    std::unique_ptr<GuildScores> guildScores;
     // The rate-me window (start-up step 19).
     std::unique_ptr<ScrRateme> scrRateme;
     // The top ads bar's module (phone builds; the bar itself only with `options_adsbar`).

@@ -2,11 +2,16 @@
 // its own step here and the order never changes. Steps whose modules have not arrived yet are
 // present and do nothing beyond what the steps after them rely on (their windows exist, hidden).
 #include "core/Game.h"
+#include "battles/quendalArt.h"
 
 #include "battles/questsModule.h"
 
 #include "core/mainExtra.h"
+#include "core/mainEquip.h"
+#include "online/guildScores.h"
+#include "online/mainCloud.h"
 #include "core/mainHire.h"
+#include "online/Firebase.h"
 #include "online/ostrelBugtracker.h"
 #include "online/ostrelAchievements.h"
 #include "online/ostrelAds.h"
@@ -15,6 +20,7 @@
 #include "online/scrTopAds.h"
 #include "toolkit/scrShortcuts.h"
 #include "town/scrBarrack.h"
+#include "town/scrDress.h"
 #include "town/scrHeroPicker.h"
 #include "town/scrMercs.h"
 #include "toolkit/scrOptions.h"
@@ -29,6 +35,9 @@
 #include "town/scrCrafters.h"
 #include "town/scrInventory.h"
 #include "town/scrOrderItem.h"
+#include "town/scrCastle.h"
+#include "town/scrPrestige.h"
+#include "town/scrShop.h"
 
 namespace kv {
 
@@ -36,6 +45,7 @@ void Game::start()
 {
     if (startedUp_) return;
     startedUp_ = true;
+    face.prefetchBackground();             // decoded meanwhile, on a worker thread
     hideStatusBar();                       // 1
     load_mainExtra();                      // 2
     load_mainSettings();                   // 3
@@ -197,6 +207,15 @@ void Game::createLoadingHintsAchievementsModal()
 void Game::createGameArt()
 {
     trace("game_art");
+    game_art = std::make_unique<QuendalArt>(*this);
+    game_art->loadDeltas();
+    game_art->loadPerks();
+    game_art->loadWessop();
+    game_art->loadDecor();
+    // The battle takes its action lengths from the same descriptors the actors play.
+    sequenceLength = [this](const std::string& artId, const std::string& action) {
+        return game_art ? game_art->descriptors().sequenceLength(artId, action) : 0.0;
+    };
 }
 
 void Game::createAnalyticsAndBugtracker()
@@ -291,8 +310,10 @@ void Game::loadScreenModules()
     outlandmc->setVisible(false);
     loadModule("scrCastle");
     castlemc = moduleWnd("castlemc");
+    scrCastle = std::make_unique<ScrCastle>(*this);
     loadModule("scrPrestige");
     prestigemc = moduleWnd("prestigemc");
+    scrPrestige = std::make_unique<ScrPrestige>(*this);
     loadModule("scrItemsHelp");
     helpitems = moduleWnd("helpitems");
     scrItemsHelp = std::make_unique<ScrItemsHelp>(*this);
@@ -314,11 +335,14 @@ void Game::loadScreenModules()
     hiring = std::make_unique<MainHire>(*this);
     // 4.
     loadModule("scrDress");
+    scrDress = std::make_unique<ScrDress>(*this);
     // 5.
     loadModule("scrCredits");
     loadModule("scrBank");
     scrBank = std::make_unique<ScrBank>(*this);
     loadModule("scrArena");
+    // One client for the arena and the slave market.
+    if (!kavor.arenadb) kavor.arenadb = firebase(*this, addresses().arenaDatabase);
     arenamc = moduleWnd("arenamc");
     loadModule("scrSlaves");
     slavesmc = moduleWnd("slavesmc");
@@ -334,6 +358,8 @@ void Game::loadScreenModules()
     loadModule("scrGuild");
     guildmc = moduleWnd("guildmc");
     avatarmc = moduleWnd("avatarmc");
+    guildScores = std::make_unique<GuildScores>(*this);
+    guildScores->load();
     loadModule("scrShortcuts");
     shortcuts = std::make_unique<ScrShortcuts>(*this);
     shortcutsmc = shortcuts->wnd();
@@ -351,11 +377,13 @@ void Game::loadScreenModules()
     loadModule("qualityLib");
     qualityLib = QualityLib();
     loadModule("equip window");
+    equip = std::make_unique<MainEquip>(*this);
     // 7. The bottom menu with its two fixed buttons.
     loadModule("bottom menu");
     face.loadBottomMenu();
     // 8.
     loadModule("scrShop");
+    scrShop = std::make_unique<ScrShop>(*this);
     rulesmc->setVisible(false);
     loadModule("bottom-menu frame");
     face.resizeBotMenu();
@@ -543,6 +571,7 @@ void Game::launch()
 void Game::load_mainCloudAndAds()
 {
     trace("mainCloud, ostrelAds");
+    mainCloud = std::make_unique<CloudSaves>(*this);
     adsObj = makeOstrelAds(*this);
     watchAdBoosts(*this);
 }

@@ -175,6 +175,7 @@ void MainColumns::resizeHandler()
         mainRc->alpha = 0.8;
     }
 
+    if (g.modalBox) g.modalBox->relayout();
     if (redrawTutorial) redrawTutorial();
     if (redrawHints) redrawHints();
 }
@@ -221,10 +222,39 @@ void MainColumns::clampScrolls()
     }
 }
 
+namespace {
+
+// The rows' places and looks that a list's height depends on, folded into one number: a row
+// moved by a transition or by code changes it, as its content changes the subtree's version.
+size_t rowPlaces(const Group& g)
+{
+    size_t h = g.children().size();
+    auto mix = [&h](double v) { h ^= std::hash<double>()(v) + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2); };
+    for (const auto& c : g.children()) {
+        mix(c->x);
+        mix(c->y);
+        mix(c->xScale);
+        mix(c->yScale);
+        mix(c->rotation);
+        mix(c->isVisible ? 1 : 0);
+    }
+    return h;
+}
+
+} // namespace
+
 void MainColumns::checkScroll(ScrollList& l)
 {
     if (l.rearrangement) return;
-    l.h = calcH(l.group);
+    // Measuring walks the whole list; a list that did not change keeps its height.
+    size_t rows = rowPlaces(*l.group);
+    if (!l.measured || l.measuredVersion != l.group->treeVersion() || l.measuredRows != rows) {
+        l.h = calcH(l.group);
+        ++l.measures;
+        l.measured = true;
+        l.measuredVersion = l.group->treeVersion();
+        l.measuredRows = rows;
+    }
     double B = bodyHeight();
     double s = game_.layout.scale;
     if (l.h > B) {

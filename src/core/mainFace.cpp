@@ -461,14 +461,32 @@ void MainFace::createBackground()
     mainRc->setFillColor(60 / 255.f, 60 / 255.f, 60 / 255.f, 1);
     mainRc->alpha = 0.8;
     mainRc->setPosition(L.W / 2, L.H / 2);
+    // The background and its shade never move: the renderer keeps them as one picture.
+    mainRc->cacheLayer = true;
     g.stage().root()->insert(0, mainRc);
-    const json* id = js::get(g.login, "bg_id");
+    setBackground(backgroundId(g.login));
+}
+
+std::string MainFace::backgroundId(const json& login)
+{
+    const json* id = js::get(login, "bg_id");
     std::string bgId = "1";
     if (id) {
         if (auto n = js::asNum(*id); n && *n == std::floor(*n) && *n >= 0 && *n < 1e6) bgId = js::numberText(*n);
         else if (auto t = js::asText(*id); t && isPlainName(*t)) bgId = *t;
     }
-    setBackground(bgId);
+    return bgId;
+}
+
+void MainFace::prefetchBackground()
+{
+    Game& g = game_;
+    // A look at the save only: it is read for real, with all its checks, by the start-up.
+    json login = json::object();
+    Files::ReadResult r = g.files().readDocChecked(SaveRecord::fileName);
+    if (r.status == Files::ReadStatus::Ok)
+        if (auto parsed = js::parse(r.text); parsed && parsed->is_object()) login = std::move(*parsed);
+    g.images().prefetch("image/back" + backgroundId(login) + ".jpg");
 }
 
 void MainFace::setBackground(const std::string& bgId)
@@ -480,6 +498,7 @@ void MainFace::setBackground(const std::string& bgId)
     if (mainBG) mainBG->removeSelf();
     mainBG = img;
     mainBG->name = "mainBG";
+    mainBG->cacheLayer = true;
     const Layout& L = g.layout;
     double sc = 1.5;
     if (mainBG->width() > 0 && mainBG->height() > 0 && g.started())

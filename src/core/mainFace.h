@@ -3,6 +3,7 @@
 // building buttons (`botmc`), the effects layer with its floating texts and images, the count
 // badges, and the background picture with its veil.
 #include "platform/display/DisplayObject.h"
+#include "platform/io/Json.h"
 
 #include <functional>
 #include <map>
@@ -113,6 +114,11 @@ public:
     void closeHangs();
     // The background picture "image/back" + bg_id + ".jpg" behind its veil, at the very back.
     void createBackground();
+    // The background id a save names (`bg_id`: a whole number or a plain name), else "1".
+    static std::string backgroundId(const json& login);
+    // Starts decoding the background the save in the documents folder names, so that it is
+    // ready when the start-up reaches the background.
+    void prefetchBackground();
     // Replaces the picture (the options window's choice); the veil stays.
     void setBackground(const std::string& bgId);
     std::shared_ptr<Image> mainBG;

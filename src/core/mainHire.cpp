@@ -181,7 +181,7 @@ void MainHire::drawItems(const std::shared_ptr<Group>& card, double y)
             row->insert(bg);
         }
         auto id = js::optNum(*items[i], "uid");
-        if (id && *id == std::floor(*id) && *id >= 0)
+        if (id && *id == std::floor(*id) && *id >= 0 && g.images().exists(g.ipath + "item_" + js::numberText(*id) + ".png"))
             if (auto img = g.ostrel.pixelImage(g.ipath + "item_" + js::numberText(*id) + ".png")) {
                 img->setScale(s / 2, s / 2);
                 img->setPosition(x, y);
@@ -304,6 +304,9 @@ void MainHire::hireHero(const json& offer, double U, double C, std::function<voi
 {
     Game& g = game_;
     const std::string uid = js::text(offer, "uid");
+    // An offer of a type this version does not know (a save of a later one) is not hired: it
+    // would make a hero without stats, and it would be free.
+    if (!g.unitsData.get(uid)) return;
     auto& a = *g.ostrelAnalytics;
     if (!isHireable(g.login, uid)) {
         if (!g.removeMat("diamonds", U)) return;

@@ -166,8 +166,9 @@ std::string cleanText(std::string_view text, size_t maxChars, bool keepLineBreak
 
 std::string publicName(const json& login)
 {
+    // A name the player typed counts even when empty: that is how a player asks for none.
     for (const char* key : {"nick", "playerName"})
-        if (auto name = readText(login, key, maxNameChars)) return *name;
+        if (auto name = js::optText(login, key)) return cleanText(*name, maxNameChars);
     return "Member";
 }
 

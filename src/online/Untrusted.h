@@ -48,7 +48,7 @@ std::optional<std::string> readText(const json& j, std::string_view key, size_t 
 std::string cleanText(std::string_view text, size_t maxChars, bool keepLineBreaks = false);
 
 // How a player is named to others: `nick` of the save record, else its `playerName`, else
-// "Member"; a name that is empty once cleaned does not count.
+// "Member"; cleaned and capped. A name that is there counts even when empty.
 constexpr size_t maxNameChars = 24;
 std::string publicName(const json& login);
 

@@ -171,7 +171,40 @@ std::shared_ptr<SquareBox> ModalBox::showSquareWnd(const std::string& title, con
     }
 
     game_.ostrel.pixelArt(false);
+
+    box->builtCx_ = cx;
+    box->builtCy_ = cy;
+    Bounds ext = box->frame->view->contentBounds();
+    box->extentW_ = ext.width();
+    box->extentH_ = ext.height();
+    for (const std::shared_ptr<DisplayObject>& o :
+         {std::static_pointer_cast<DisplayObject>(box->frame->view), std::static_pointer_cast<DisplayObject>(box->textGroup),
+          std::static_pointer_cast<DisplayObject>(box->buttonGroup)})
+        box->placed_.push_back({o, o->x, o->y, o->xScale, o->yScale});
+    for (const auto& b : {box->cancelBtn, box->okBtn})
+        if (b) box->builtHits_.push_back({b, {b->w, b->h}});
     return box;
+}
+
+void ModalBox::relayout()
+{
+    const Layout& l = game_.layout;
+    const double cx = l._W / 2, cy = l._H / 2;
+    for (const auto& box : openBoxes()) {
+        box->backdrop->setWidth(l._W);
+        box->backdrop->setHeight(l._H);
+        box->backdrop->setPosition(cx, cy);
+        double k = 1;
+        if (box->extentW_ > 0 && box->extentH_ > 0) k = std::min({1.0, l._W / box->extentW_, l._H / box->extentH_});
+        for (const auto& p : box->placed_) {
+            p.obj->setPosition(cx + k * (p.x - box->builtCx_), cy + k * (p.y - box->builtCy_));
+            p.obj->setScale(k * p.sx, k * p.sy);
+        }
+        for (const auto& [b, wh] : box->builtHits_) {
+            b->w = wh.first * k;
+            b->h = wh.second * k;
+        }
+    }
 }
 
 std::shared_ptr<Btn> ModalBox::labelButton(SquareBox& box, double x, double y, const std::string& kind,

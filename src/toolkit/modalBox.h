@@ -62,6 +62,14 @@ private:
     friend class ModalBox;
     Game* game_ = nullptr;
     bool armed_ = false;
+    // What the box was built with, so that a resize places it afresh from there.
+    struct Placed {
+        std::shared_ptr<DisplayObject> obj;
+        double x, y, sx, sy;
+    };
+    std::vector<Placed> placed_;
+    double builtCx_ = 0, builtCy_ = 0, extentW_ = 0, extentH_ = 0;
+    std::vector<std::pair<std::shared_ptr<Btn>, std::pair<double, double>>> builtHits_;
 };
 
 class ModalBox {
@@ -81,6 +89,9 @@ public:
     // True when obj lies in an open box that another overlay stands in front of: only the
     // front one answers.
     bool buried(const DisplayObject& obj) const;
+    // After a resize: every open box keeps its size, is centred on the new screen (made smaller
+    // only when it would not fit) and its backdrop covers the whole new screen.
+    void relayout();
 
     // Button size (times `scale`) and how far a long label may widen it.
     static constexpr double kBtnW = 114, kBtnH = 30, kBtnMaxFactor = 2.4;

@@ -10,7 +10,14 @@ size_t codePoints(const std::string& s)
     return n;
 }
 
-bool nameRefused(const std::string& name) { return name == defaultName || name.size() < 6; }
+bool nameRefused(const std::string& name)
+{
+    if (name == defaultName || name.size() < 6) return true;
+    // The cloud form sends fields as they are, joined by "&" and "=": these would break its framing.
+    for (unsigned char c : name)
+        if (c == '&' || c == '=' || c == '+' || c == '%' || c < 0x20 || c == 0x7f) return true;
+    return false;
+}
 
 bool pinRefused(const std::string& pin) { return pin == defaultPin || codePoints(pin) != 4; }
 

@@ -11,7 +11,8 @@ namespace kv::cloud {
 inline constexpr const char* defaultName = "(John Doe)";
 inline constexpr const char* defaultPin = "7153";
 
-// The name is refused when it is the placeholder or shorter than 6 bytes.
+// The name is refused when it is the placeholder, shorter than 6 bytes, or holds a character
+// that would break the cloud form ("&", "=", "+", "%", control characters).
 bool nameRefused(const std::string& name);
 // The PIN is refused when it is the placeholder or not exactly 4 characters (code points).
 bool pinRefused(const std::string& pin);

@@ -30,7 +30,12 @@ struct Btn;
 struct ScrollList {
     std::shared_ptr<Group> group;
     Wnd* wnd = nullptr;               // the window whose clip group holds it
-    double h = 0;                     // content height, recomputed before every use
+    double h = 0;                     // content height, measured again when the list changed
+    // What the height was measured from: the subtree's version and the places of the rows.
+    uint64_t measuredVersion = 0;
+    size_t measuredRows = 0;
+    bool measured = false;
+    int measures = 0; // how often the per-frame clamp measured it (tests and benchmarks)
     bool scrollable = true;           // false: touch drags do not scroll it (the wheel still does)
     bool rearrangement = false;       // true: the per-frame clamp leaves it alone
     std::function<void()> onScroll;   // after each scroll step

@@ -52,6 +52,29 @@ void addHairLayer(Game& game, RowAvatar& avatar, json& hero, bool create, double
     if (avatar.lvl().text) avatar.lvl().text->toFront();
 }
 
+std::string displayNick(const json& hero)
+{
+    const std::string in = js::text(hero, "nick");
+    std::string out;
+    size_t chars = 0;
+    for (size_t i = 0; i < in.size() && chars < 40;) {
+        const unsigned char c = static_cast<unsigned char>(in[i]);
+        size_t len = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
+        bool ok = len > 0 && i + len <= in.size();
+        for (size_t k = 1; ok && k < len; ++k) ok = (static_cast<unsigned char>(in[i + k]) >> 6) == 2;
+        if (ok && len == 1 && c < 0x20) ok = false; // control characters
+        if (ok) {
+            out.append(in, i, len);
+            i += len;
+        } else {
+            out += '?';
+            ++i;
+        }
+        ++chars;
+    }
+    return out;
+}
+
 json heroKey(const json& hero)
 {
     return json{{"uid", js::text(hero, "uid")}, {"nick", js::text(hero, "nick")}, {"hiredtime", js::num(hero, "hiredtime")}};

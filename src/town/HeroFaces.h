@@ -23,6 +23,10 @@ std::string heroFacePath(Game& game, const std::string& uid);
 // gets a new tint only when create is true (the barrack, the tavern).
 void addHairLayer(Game& game, RowAvatar& avatar, json& hero, bool create, double hueRange);
 
+// A hero's name as the rows draw it: plain text, invalid UTF-8 bytes shown as "?", at most 40
+// characters (names come from the rename field and from other players).
+std::string displayNick(const json& hero);
+
 // The key of a hero record, and the record of the roster (or list) with that key.
 json heroKey(const json& hero);
 json* findHeroByKey(json& list, const json& key);

@@ -5,24 +5,13 @@
 #include "platform/system/Random.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstdlib>
 #include <set>
+#include <unordered_map>
 
 namespace kv {
-
-namespace {
-
-double numOr0(const json& j, std::string_view key) { return js::num(j, key, 0); }
-
-// Copies a catalogue value that may be absent: a number (or flag) as it is, else nothing.
-void copyOptional(json& out, const json& u, const char* key)
-{
-    if (auto v = js::optNum(u, key)) storeNum(out[key], *v);
-}
-
-bool flagOf(const json& u, std::string_view key) { return js::flag(u, key); }
-
-} // namespace
 
 const std::vector<std::string>& heroBaseFields()
 {
@@ -46,48 +35,6 @@ bool isPersistentHeroField(const std::string& key)
         "shootingready", "castingready", "miningready", "sparringtime", "shootingtime", "castingtime",
         "miningtime", derivedKeysField, "keep",        "similar"};
     return own.count(key) > 0;
-}
-
-json heroBaseStats(const json& hero, const json& u)
-{
-    const double lvl = js::num(hero, "lvl", 1);
-    const double sparring = numOr0(hero, "sparring"), shooting = numOr0(hero, "shooting"),
-                 casting = numOr0(hero, "casting"), mining = numOr0(hero, "mining");
-    json b = json::object();
-    storeNum(b["hpmax"], numOr0(u, "hp") + 5 * (lvl - 1) + sparring + mining);
-    storeNum(b["dmg"], numOr0(u, "dmg") + sparring + mining);
-    double dt = js::num(u, "dmg_type", 1);
-    if (auto t = js::optText(u, "dmg_type")) {
-        try {
-            dt = std::stod(*t);
-        } catch (...) {
-            dt = 1;
-        }
-    }
-    if (!(dt >= 1 && dt <= 3)) dt = 1;
-    storeNum(b["dmg_type"], std::floor(dt));
-    storeNum(b["magic_dmg"], numOr0(u, "magic_dmg") + 2 * casting);
-    storeNum(b["armor"], numOr0(u, "armor"));
-    storeNum(b["resist"], numOr0(u, "resist") + mining);
-    storeNum(b["dodge"], numOr0(u, "dodge"));
-    storeNum(b["reload"], numOr0(u, "reload"));
-    if (const json* sp = js::list(u, "spells"); sp && sp->is_array()) b["spells"] = *sp;
-    storeNum(b["healing"], numOr0(u, "healing"));
-    const double cls = numOr0(u, "class");
-    storeNum(b["range"], 2 * shooting + (cls == 2 ? 5 : 0));
-    b["longreach"] = flagOf(u, "longreach");
-    storeNum(b["class"], cls);
-    for (const char* k : {"block", "finisher", "stun_c", "stun_v", "vamp", "armorreducion"})
-        storeNum(b[k], numOr0(u, k));
-    for (const char* k : {"dmg_crit_c", "dmg_crit_v", "poison_power"}) copyOptional(b, u, k);
-    b["dwarf"] = flagOf(u, "dwarf");
-    b["holy"] = flagOf(u, "_holy");
-    b["dark"] = flagOf(u, "_dark");
-    b["elf"] = flagOf(u, "elf");
-    for (const char* k : {"hp_party", "dmg_party", "armor_party"}) storeNum(b[k], numOr0(u, k));
-    storeNum(b["s"], numOr0(u, "s"));
-    b["exp"] = 0;
-    return b;
 }
 
 // ---- Slots -------------------------------------------------------------------------------------
@@ -132,23 +79,359 @@ int dressedSlots(const json& hero)
 }
 
 // ---- The pass ----------------------------------------------------------------------------------
+//
+// The pass runs for every hero after every change to any hero, so its strings are read once into
+// steps on numbered fields, catalogue entries are looked up once, and the hero record is written
+// only where a value changed. What each step does is what applying the string to a record does
+// (proccedItem): every entry is tried on an empty record when it is first read, and the step is
+// taken from what that did.
 
-bool calcHeroStats(json& hero, const HeroStatsInputs& in)
+namespace {
+
+enum class FieldKind : uint8_t { Number, Optional, Flag, List, Made };
+
+struct Step {
+    enum Kind : uint8_t { Add, Hp, Reload, SetFlag, Spell } kind = Add;
+    int field = -1;
+    double v = 0;
+    std::string spell;
+};
+
+// Base fields by index, in heroBaseFields() order.
+enum Base : int {
+    fHpmax, fDmg, fDmgType, fMagic, fArmor, fResist, fDodge, fReload, fSpells, fHealing, fRange, fLongreach,
+    fClass, fBlock, fFinisher, fStunC, fStunV, fVamp, fArmorRed, fCritC, fCritV, fPoison, fDwarf, fHoly, fDark,
+    fElf, fHpParty, fDmgParty, fArmorParty, fS, fExp, kBaseCount
+};
+
+FieldKind baseKind(int i)
 {
-    if (!hero.is_object() || !in.units) return false;
-    const json* u = in.units->get(js::text(hero, "uid"));
-    // A type this version does not know: the record keeps what an earlier pass gave it.
-    if (!u || !u->is_object()) return false;
-    const Printer print = in.print ? Printer(in.print) : Printer();
+    switch (i) {
+    case fSpells: return FieldKind::List;
+    case fLongreach: case fDwarf: case fHoly: case fDark: case fElf: return FieldKind::Flag;
+    case fCritC: case fCritV: case fPoison: return FieldKind::Optional;
+    default: return FieldKind::Number;
+    }
+}
 
-    // 1. The base table; fields strings made last time are forgotten.
-    std::set<std::string> previous;
-    if (const json* d = js::list(hero, derivedKeysField); d && d->is_array())
-        for (const auto& k : *d)
-            if (auto t = js::asText(k)) previous.insert(*t);
-    for (const auto& k : previous)
-        if (!isPersistentHeroField(k)) hero.erase(k);
-    json stats = heroBaseStats(hero, *u);
+double strtodOf(std::string_view t)
+{
+    std::string s(t);
+    return std::strtod(s.c_str(), nullptr);
+}
+
+} // namespace
+
+class HeroStatsCache {
+public:
+    HeroStatsCache()
+    {
+        for (const auto& f : heroBaseFields()) intern(f);
+    }
+
+    int intern(const std::string& name)
+    {
+        auto it = index_.find(name);
+        if (it != index_.end()) return it->second;
+        int i = static_cast<int>(names_.size());
+        names_.push_back(name);
+        kinds_.push_back(i < kBaseCount ? baseKind(i) : FieldKind::Made);
+        persistent_.push_back(isPersistentHeroField(name));
+        index_.emplace(name, i);
+        return i;
+    }
+    const std::string& name(int i) const { return names_[static_cast<size_t>(i)]; }
+    FieldKind kind(int i) const { return kinds_[static_cast<size_t>(i)]; }
+    bool persistent(int i) const { return persistent_[static_cast<size_t>(i)]; }
+    int size() const { return static_cast<int>(names_.size()); }
+    std::optional<int> find(const std::string& name) const
+    {
+        auto it = index_.find(name);
+        if (it == index_.end()) return std::nullopt;
+        return it->second;
+    }
+
+    const std::vector<Step>& steps(const std::string& str)
+    {
+        auto it = steps_.find(str);
+        if (it != steps_.end()) return it->second;
+        return steps_.emplace(str, compile(str)).first->second;
+    }
+    const std::vector<Step>& steps(const json& str)
+    {
+        static const std::vector<Step> none;
+        return str.is_string() ? steps(str.get_ref<const std::string&>()) : none;
+    }
+
+    struct Unit {
+        std::array<double, kBaseCount> base{};
+        std::array<bool, kBaseCount> has{};
+        json spells;
+        std::vector<std::string> fweapons;
+        const json* unit = nullptr;
+    };
+    const Unit* unit(const UnitsData& units, const std::string& uid)
+    {
+        const json* u = units.get(uid);
+        if (!u || !u->is_object()) return nullptr;
+        auto it = units_.find(uid);
+        if (it != units_.end() && it->second.unit == u) return &it->second;
+        Unit c;
+        c.unit = u;
+        auto num = [&](int f, const char* key) { c.base[f] = js::num(*u, key, 0); c.has[f] = true; };
+        num(fHpmax, "hp");
+        num(fDmg, "dmg");
+        double dt = js::num(*u, "dmg_type", 1);
+        if (auto t = js::optText(*u, "dmg_type")) dt = strtodOf(*t);
+        if (!(dt >= 1 && dt <= 3)) dt = 1;
+        c.base[fDmgType] = std::floor(dt);
+        c.has[fDmgType] = true;
+        num(fMagic, "magic_dmg");
+        num(fArmor, "armor");
+        num(fResist, "resist");
+        num(fDodge, "dodge");
+        num(fReload, "reload");
+        num(fHealing, "healing");
+        num(fClass, "class");
+        num(fBlock, "block");
+        num(fFinisher, "finisher");
+        num(fStunC, "stun_c");
+        num(fStunV, "stun_v");
+        num(fVamp, "vamp");
+        num(fArmorRed, "armorreducion");
+        num(fHpParty, "hp_party");
+        num(fDmgParty, "dmg_party");
+        num(fArmorParty, "armor_party");
+        num(fS, "s");
+        c.has[fExp] = c.has[fRange] = true;
+        for (auto [f, key] : {std::pair{fCritC, "dmg_crit_c"}, {fCritV, "dmg_crit_v"}, {fPoison, "poison_power"}})
+            if (auto v = js::optNum(*u, key)) {
+                c.base[f] = *v;
+                c.has[f] = true;
+            }
+        for (auto [f, key] : {std::pair{fLongreach, "longreach"}, {fDwarf, "dwarf"}, {fHoly, "_holy"},
+                              {fDark, "_dark"}, {fElf, "elf"}}) {
+            c.base[f] = js::flag(*u, key) ? 1 : 0;
+            c.has[f] = true;
+        }
+        if (const json* sp = js::list(*u, "spells"); sp && sp->is_array()) c.spells = *sp;
+        if (const json* fw = js::list(*u, "fweapons"); fw && fw->is_array())
+            for (const auto& w : *fw)
+                if (auto t = js::asText(w)) c.fweapons.push_back(*t);
+        return &(units_[uid] = std::move(c));
+    }
+
+    struct Item {
+        const std::vector<Step>* steps = nullptr;
+        std::string rtype;
+    };
+    const Item* item(const ItemsData& items, const json& uid)
+    {
+        if (uid.is_number()) {
+            // Ids are numbers in every record the game makes: looked up by value once.
+            const double id = uid.get<double>();
+            auto hit = byId_.find(id);
+            if (hit != byId_.end() && hit->second.first == &items) return hit->second.second;
+            const Item* c = item(items, items.getItem(id));
+            byId_[id] = {&items, c};
+            return c;
+        }
+        if (uid.is_string()) return item(items, items.getItem(uid.get_ref<const std::string&>()));
+        return nullptr;
+    }
+    const Item* item(const ItemsData& items, const json* rec)
+    {
+        if (!rec) return nullptr;
+        auto it = items_.find(rec);
+        if (it != items_.end()) return &it->second;
+        Item c;
+        if (const json* p = js::get(*rec, "prms")) c.steps = &steps(*p);
+        c.rtype = js::text(*rec, "rtype");
+        return &(items_[rec] = std::move(c));
+    }
+
+private:
+    // Each entry on its own, tried on an empty record: the field it touched tells the step.
+    std::vector<Step> compile(const std::string& str)
+    {
+        std::vector<Step> out;
+        for (const auto& e : splitPerkString(str)) {
+            const std::string entry = e.value ? e.key + ":" + *e.value : e.key;
+            json probe = json::object();
+            proccedItem(probe, std::string_view(entry), 1);
+            if (probe.size() != 1) continue;
+            const std::string field = probe.begin().key();
+            const json& v = probe.begin().value();
+            Step st;
+            st.field = intern(field);
+            if (e.key == "spell") {
+                st.kind = Step::Spell;
+                st.spell = *e.value;
+            } else if (v.is_boolean()) {
+                st.kind = Step::SetFlag;
+            } else if (e.key == "hp") {
+                st.kind = Step::Hp;
+                st.v = strtodOf(*e.value);
+            } else if (e.key == "reload") {
+                st.kind = Step::Reload;
+                st.v = strtodOf(*e.value);
+            } else if (e.key == "troops" || e.key == "aura") {
+                st.v = strtodOf(e.value->substr(e.value->find(';') + 1));
+            } else {
+                st.v = strtodOf(*e.value);
+            }
+            out.push_back(std::move(st));
+        }
+        return out;
+    }
+
+    std::vector<std::string> names_;
+    std::vector<FieldKind> kinds_;
+    std::vector<bool> persistent_;
+    std::unordered_map<std::string, int> index_;
+    std::unordered_map<std::string, std::vector<Step>> steps_;
+    std::unordered_map<std::string, Unit> units_;
+    std::unordered_map<const json*, Item> items_;
+    std::unordered_map<double, std::pair<const ItemsData*, const Item*>> byId_;
+};
+
+std::shared_ptr<HeroStatsCache> makeHeroStatsCache() { return std::make_shared<HeroStatsCache>(); }
+
+namespace {
+
+// The derived stats of one pass, by field index.
+struct Acc {
+    std::vector<double> v;
+    std::vector<uint8_t> has;
+    std::vector<int> made; // indices of made fields, in the order they were made
+    json spells;
+    bool spellsTouched = false;
+
+    // Strings read for the first time during a pass may name fields the pass has not seen yet.
+    void fit(int f)
+    {
+        if (static_cast<size_t>(f) >= v.size()) {
+            v.resize(static_cast<size_t>(f) + 1, 0);
+            has.resize(static_cast<size_t>(f) + 1, 0);
+        }
+    }
+    void add(HeroStatsCache& c, int f, double n)
+    {
+        fit(f);
+        const FieldKind k = c.kind(f);
+        if (k == FieldKind::Flag || k == FieldKind::List) return; // no number to add to
+        if (!has[static_cast<size_t>(f)]) {
+            has[static_cast<size_t>(f)] = 1;
+            v[static_cast<size_t>(f)] = 0;
+            if (k == FieldKind::Made) made.push_back(f);
+        }
+        double sum = v[static_cast<size_t>(f)] + n;
+        if (std::isfinite(sum)) v[static_cast<size_t>(f)] = sum;
+    }
+    void apply(HeroStatsCache& c, const std::vector<Step>& steps, double quality)
+    {
+        for (const auto& st : steps) {
+            switch (st.kind) {
+            case Step::Add: add(c, st.field, scaledValue(st.v, quality)); break;
+            case Step::Hp: add(c, fHpmax, scaledValue(st.v, quality)); break;
+            case Step::Reload: add(c, fReload, -10 * st.v); break;
+            case Step::SetFlag:
+                fit(st.field);
+                if (c.kind(st.field) == FieldKind::Flag) v[static_cast<size_t>(st.field)] = 1;
+                else if (c.kind(st.field) == FieldKind::Made && !has[static_cast<size_t>(st.field)]) {
+                    has[static_cast<size_t>(st.field)] = 1;
+                    v[static_cast<size_t>(st.field)] = 1;
+                    made.push_back(st.field);
+                }
+                break;
+            case Step::Spell:
+                if (!spells.is_array()) spells = json::array();
+                if (std::find(spells.begin(), spells.end(), json(st.spell)) == spells.end()) spells.push_back(st.spell);
+                spellsTouched = true;
+                break;
+            }
+        }
+    }
+};
+
+// Writes a number into the hero only when it differs.
+void putNum(json& hero, const std::string& key, double v)
+{
+    auto it = hero.find(key);
+    if (it != hero.end() && it->is_number() && it->get<double>() == v) return;
+    storeNum(hero[key], v);
+}
+
+
+} // namespace
+
+struct HeroStatsPass::Impl {
+    explicit Impl(const HeroStatsInputs& i) : in(i) {}
+    const HeroStatsInputs& in;
+    Acc acc;
+    const std::vector<Step>* buff = nullptr;
+    int buffTarget = -1;
+    std::vector<const std::vector<Step>*> pets;
+    const std::vector<Step>* ads = nullptr;
+    const std::vector<Step>* favourite = nullptr;
+};
+
+HeroStatsPass::HeroStatsPass(const HeroStatsInputs& in) : impl_(std::make_unique<Impl>(in))
+{
+    if (!in.cache) in.cache = std::make_shared<HeroStatsCache>();
+    HeroStatsCache& c = *in.cache;
+    // What the save record adds is read once for the whole roster.
+    if (in.login) {
+        const json* unlocks = js::object(*in.login, "unlocks");
+        const json* buff = js::object(*in.login, "castle_buff");
+        if (unlocks && js::truthy(*unlocks, "castle") && buff) {
+            auto target = c.find(js::text(*buff, "target"));
+            const json* a = js::get(*buff, "addon");
+            if (target && c.kind(*target) == FieldKind::Flag && a) {
+                impl_->buffTarget = *target;
+                impl_->buff = &c.steps(*a);
+            }
+        }
+        if (const json* ads = js::get(*in.login, "adstopprms"); ads && ads->is_string()) impl_->ads = &c.steps(*ads);
+    }
+    for (const auto& str : in.petStrings) impl_->pets.push_back(&c.steps(str));
+    impl_->favourite = &c.steps(std::string(favoriteBonus));
+}
+
+HeroStatsPass::~HeroStatsPass() = default;
+
+bool calcHeroStats(json& hero, const HeroStatsInputs& in) { return HeroStatsPass(in).run(hero); }
+
+bool HeroStatsPass::run(json& hero)
+{
+    const HeroStatsInputs& in = impl_->in;
+    if (!hero.is_object() || !in.units) return false;
+    HeroStatsCache& c = *in.cache;
+    const HeroStatsCache::Unit* unit = c.unit(*in.units, js::text(hero, "uid"));
+    // A type this version does not know: the record keeps what an earlier pass gave it.
+    if (!unit) return false;
+    const json& u = *unit->unit;
+
+    // 1. The base table.
+    Acc& acc = impl_->acc;
+    acc.made.clear();
+    acc.spellsTouched = false;
+    acc.v.assign(static_cast<size_t>(c.size()), 0);
+    acc.has.assign(static_cast<size_t>(c.size()), 0);
+    for (int f = 0; f < kBaseCount; ++f) {
+        acc.v[static_cast<size_t>(f)] = unit->base[static_cast<size_t>(f)];
+        acc.has[static_cast<size_t>(f)] = unit->has[static_cast<size_t>(f)];
+    }
+    const double lvl = js::num(hero, "lvl", 1);
+    const double sparring = js::num(hero, "sparring"), shooting = js::num(hero, "shooting"),
+                 casting = js::num(hero, "casting"), mining = js::num(hero, "mining");
+    acc.v[fHpmax] += 5 * (lvl - 1) + sparring + mining;
+    acc.v[fDmg] += sparring + mining;
+    acc.v[fMagic] += 2 * casting;
+    acc.v[fResist] += mining;
+    acc.v[fRange] = 2 * shooting + (acc.v[fClass] == 2 ? 5 : 0);
+    acc.v[fExp] = 0;
+    acc.spells = unit->spells;
 
     // 2. Bare item ids in the slots go back to the inventory (when the catalogue knows them).
     json& slots = ensureSlots(hero);
@@ -161,66 +444,106 @@ bool calcHeroStats(json& hero, const HeroStatsInputs& in)
     }
 
     // 3. The strings, in order.
-    for (int k = 1; k <= heroSlotCount; ++k) {
-        const json* item = slotItem(hero, k);
-        if (!item || !in.items) continue;
-        const json* rec = nullptr;
-        if (auto id = js::optNum(*item, "uid")) rec = in.items->getItem(*id);
-        else if (auto t = js::optText(*item, "uid")) rec = in.items->getItem(*t);
+    std::string firstRtype;
+    for (size_t i = 0; i < slots.size() && i < heroSlotCount && in.items; ++i) {
+        const json& item = slots[i];
+        if (!item.is_object()) continue;
+        const json* uid = js::get(item, "uid");
+        const HeroStatsCache::Item* rec = uid ? c.item(*in.items, *uid) : nullptr;
         if (!rec) continue;
-        if (const json* p = js::get(*rec, "prms")) proccedItem(stats, *p, js::num(*item, "quality", 1), print);
+        if (i == 0) firstRtype = rec->rtype;
+        if (rec->steps) acc.apply(c, *rec->steps, js::num(item, "quality", 1));
     }
     const json* addon = js::get(hero, "addon");
-    if ((!addon || !addon->is_string()) && in.random) {
-        if (auto a = drawAddon(u, *in.random)) hero["addon"] = *a;
-    }
-    if (const json* a = js::get(hero, "addon")) proccedItem(stats, *a, 1, print);
+    if ((!addon || !addon->is_string()) && in.random)
+        if (auto a = drawAddon(&u, *in.random)) hero["addon"] = *a;
+    if (const json* a = js::get(hero, "addon")) acc.apply(c, c.steps(*a), 1);
     if (const json* list = js::list(hero, "addons"); list && list->is_array())
-        for (const auto& s : *list) proccedItem(stats, s, 1, print);
-    if (in.login) {
-        const json* unlocks = js::object(*in.login, "unlocks");
-        const json* buff = js::object(*in.login, "castle_buff");
-        if (unlocks && js::truthy(*unlocks, "castle") && buff) {
-            std::string target = js::text(*buff, "target");
-            if (isPlainName(target) && js::flag(stats, target))
-                if (const json* a = js::get(*buff, "addon")) proccedItem(stats, *a, 1, print);
-        }
-    }
-    for (const auto& s : in.petStrings) proccedItem(stats, std::string_view(s), 1, print);
-    if (in.login)
-        if (const json* ads = js::get(*in.login, "adstopprms")) proccedItem(stats, *ads, 1, print);
-    if (const json* first = slotItem(hero, 1); first && in.items) {
-        const json* rec = nullptr;
-        if (auto id = js::optNum(*first, "uid")) rec = in.items->getItem(*id);
-        if (rec) {
-            std::string rtype = js::text(*rec, "rtype");
-            const json* fw = js::list(*u, "fweapons");
-            if (!rtype.empty() && fw && fw->is_array() &&
-                std::find(fw->begin(), fw->end(), json(rtype)) != fw->end())
-                proccedItem(stats, std::string_view(favoriteBonus), 1, print);
-        }
-    }
+        for (const auto& str : *list) acc.apply(c, c.steps(str), 1);
+    if (impl_->buff && acc.v[static_cast<size_t>(impl_->buffTarget)] != 0) acc.apply(c, *impl_->buff, 1);
+    for (const auto* st : impl_->pets) acc.apply(c, *st, 1);
+    if (impl_->ads) acc.apply(c, *impl_->ads, 1);
+    if (!firstRtype.empty() &&
+        std::find(unit->fweapons.begin(), unit->fweapons.end(), firstRtype) != unit->fweapons.end())
+        acc.apply(c, *impl_->favourite, 1);
 
     // 4. Back onto the hero: the base fields always, made fields unless they would overwrite
     // something of the hero's own.
+    // One walk over the record's keys (kept in order) and the base fields in name order.
     const auto& base = heroBaseFields();
-    for (const auto& k : base) {
-        if (const json* v = js::get(stats, k)) hero[k] = *v;
-        else hero.erase(k);
+    static const std::vector<int> byName = [] {
+        std::vector<int> order(kBaseCount);
+        for (int i = 0; i < kBaseCount; ++i) order[static_cast<size_t>(i)] = i;
+        const auto& names = heroBaseFields();
+        std::sort(order.begin(), order.end(), [&](int a, int b) {
+            return names[static_cast<size_t>(a)] < names[static_cast<size_t>(b)];
+        });
+        return order;
+    }();
+    std::vector<int> missing, drop;
+    auto it = hero.begin();
+    for (int f : byName) {
+        const std::string& k = base[static_cast<size_t>(f)];
+        while (it != hero.end() && it.key() < k) ++it;
+        json* slot = it != hero.end() && it.key() == k ? &it.value() : nullptr;
+        const double v = acc.v[static_cast<size_t>(f)];
+        switch (baseKind(f)) {
+        case FieldKind::Optional:
+            if (!acc.has[static_cast<size_t>(f)]) {
+                if (slot) drop.push_back(f);
+                break;
+            }
+            [[fallthrough]];
+        case FieldKind::Number:
+            if (!slot) missing.push_back(f);
+            else if (!(slot->is_number() && slot->get<double>() == v)) storeNum(*slot, v);
+            break;
+        case FieldKind::Flag:
+            if (!slot) missing.push_back(f);
+            else if (!(slot->is_boolean() && slot->get<bool>() == (v != 0))) *slot = v != 0;
+            break;
+        case FieldKind::List:
+            if (!acc.spells.is_array()) {
+                if (slot) drop.push_back(f);
+            } else if (!slot) missing.push_back(f);
+            else if (*slot != acc.spells) *slot = acc.spells;
+            break;
+        case FieldKind::Made: break;
+        }
     }
+    for (int f : drop) hero.erase(base[static_cast<size_t>(f)]);
+    for (int f : missing) {
+        const std::string& k = base[static_cast<size_t>(f)];
+        if (baseKind(f) == FieldKind::Flag) hero[k] = acc.v[static_cast<size_t>(f)] != 0;
+        else if (baseKind(f) == FieldKind::List) hero[k] = acc.spells;
+        else storeNum(hero[k], acc.v[static_cast<size_t>(f)]);
+    }
+    const json* prev = js::list(hero, derivedKeysField);
+    auto wasMade = [&](const std::string& k) {
+        if (!prev || !prev->is_array()) return false;
+        return std::find(prev->begin(), prev->end(), json(k)) != prev->end();
+    };
     json made = json::array();
-    for (auto it = stats.begin(); it != stats.end(); ++it) {
-        const std::string& k = it.key();
-        if (std::find(base.begin(), base.end(), k) != base.end()) continue;
-        if (isPersistentHeroField(k) || (js::has(hero, k) && !previous.count(k))) {
-            if (print) print("hero parameter " + k + " left alone: the hero's own field");
+    for (int f : acc.made) {
+        const std::string& k = c.name(f);
+        if (c.persistent(f) || (js::has(hero, k) && !wasMade(k))) {
+            if (in.print) in.print("hero parameter " + k + " left alone: the hero's own field");
             continue;
         }
-        hero[k] = it.value();
+        putNum(hero, k, acc.v[static_cast<size_t>(f)]);
         made.push_back(k);
     }
+    // Fields made last time and not this time go.
+    if (prev && prev->is_array()) {
+        std::vector<std::string> gone;
+        for (const auto& k : *prev)
+            if (auto t = js::asText(k); t && !isPersistentHeroField(*t) &&
+                                        std::find(made.begin(), made.end(), json(*t)) == made.end())
+                gone.push_back(*t);
+        for (const auto& k : gone) hero.erase(k);
+    }
     if (made.empty()) hero.erase(derivedKeysField);
-    else hero[derivedKeysField] = std::move(made);
+    else if (!(js::get(hero, derivedKeysField) && hero[derivedKeysField] == made)) hero[derivedKeysField] = std::move(made);
     return true;
 }
 
@@ -249,15 +572,29 @@ bool clampHp(json& hero)
 void sortRooster(json& rooster, const std::string& mode)
 {
     if (!rooster.is_array()) return;
-    std::vector<json> v(std::make_move_iterator(rooster.begin()), std::make_move_iterator(rooster.end()));
-    auto cmp = [&](const json& a, const json& b) {
-        if (mode == "lvl") return js::num(a, "lvl") > js::num(b, "lvl");
-        if (mode == "abc") return js::text(a, "nick") < js::text(b, "nick");
-        if (mode == "class") return js::text(a, "uid") < js::text(b, "uid");
-        return js::num(a, "hiredtime") > js::num(b, "hiredtime");
-    };
-    std::stable_sort(v.begin(), v.end(), cmp);
-    for (size_t i = 0; i < v.size(); ++i) rooster[i] = std::move(v[i]);
+    // Keys read once; records move only when the order really changes.
+    const bool byText = mode == "abc" || mode == "class";
+    const char* field = mode == "lvl" ? "lvl" : mode == "abc" ? "nick" : mode == "class" ? "uid" : "hiredtime";
+    const size_t n = rooster.size();
+    std::vector<double> num(n);
+    std::vector<std::string> text(byText ? n : 0);
+    for (size_t i = 0; i < n; ++i) {
+        if (byText) text[i] = js::text(rooster[i], field);
+        else num[i] = js::num(rooster[i], field);
+    }
+    std::vector<size_t> order(n);
+    for (size_t i = 0; i < n; ++i) order[i] = i;
+    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+        if (byText) return text[a] < text[b];
+        return num[a] > num[b]; // higher level, newer hire first
+    });
+    bool same = true;
+    for (size_t i = 0; i < n && same; ++i) same = order[i] == i;
+    if (same) return;
+    std::vector<json> v;
+    v.reserve(n);
+    for (size_t i : order) v.push_back(std::move(rooster[i]));
+    for (size_t i = 0; i < n; ++i) rooster[i] = std::move(v[i]);
 }
 
 std::string nextSortMode(const std::string& mode)

@@ -9,6 +9,7 @@
 #include "platform/io/Json.h"
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -16,6 +17,7 @@
 namespace kv {
 
 class Random;
+class HeroStatsCache;
 
 // What the pass reads beside the hero record.
 struct HeroStatsInputs {
@@ -28,7 +30,13 @@ struct HeroStatsInputs {
     Random* random = nullptr;                                  // the perk draw of a hero without one
     std::function<void(int itemId)> giveItem;                  // a bare item id leaving a slot
     std::function<void(const std::string&)> print;             // console lines
+    // Parameter strings read once and catalogue entries looked up once (made at the first pass
+    // when missing). Share it between passes over the same catalogues; it keeps no game state.
+    mutable std::shared_ptr<HeroStatsCache> cache;
 };
+
+// A new cache for HeroStatsInputs::cache.
+std::shared_ptr<HeroStatsCache> makeHeroStatsCache();
 
 // Base fields the pass sets from the catalogue on every run, in this order.
 const std::vector<std::string>& heroBaseFields();
@@ -41,9 +49,20 @@ inline constexpr const char* derivedKeysField = "derivedkeys";
 // it has (nothing is reset, nothing is drawn) and the result is false.
 bool calcHeroStats(json& hero, const HeroStatsInputs& in);
 
-// The base table alone for a hero of catalogue entry u (what a pass starts from).
-json heroBaseStats(const json& hero, const json& u);
+// The same over many heroes: what the save record adds (castle buff, boosts) and the pets are read
+// once, when the pass is made. Make one per pass; the inputs must outlive it.
+class HeroStatsPass {
+public:
+    explicit HeroStatsPass(const HeroStatsInputs& in);
+    ~HeroStatsPass();
+    HeroStatsPass(const HeroStatsPass&) = delete;
+    HeroStatsPass& operator=(const HeroStatsPass&) = delete;
+    bool run(json& hero);
 
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
 // Level-up: when xp has reached the next threshold and the hero rests (or force), lvl rises by
 // one, hp becomes the current hpmax and xp the new level's threshold. True when it levelled.
 bool checkLevel(json& hero, bool force);

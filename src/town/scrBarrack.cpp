@@ -1,6 +1,7 @@
 #include "town/scrBarrack.h"
 
 #include "core/Game.h"
+#include "core/mainColumns.h"
 #include "core/mainExtra.h"
 #include "core/mainFace.h"
 #include "core/mainRows.h"
@@ -94,6 +95,8 @@ HeroStatsInputs ScrBarrack::statsInputs()
     in.random = &g.random();
     in.giveItem = [&g](int id) { g.addItem(id, 1, 1); };
     in.print = [&g](const std::string& s) { g.print(s); };
+    if (!statsCache_) statsCache_ = makeHeroStatsCache();
+    in.cache = statsCache_;
     if (const json* parts = js::object(g.login, "petparts"); parts && g.kavor.getPetLvl && g.kavor.getPetData) {
         for (auto it = parts->begin(); it != parts->end(); ++it) {
             const double lvl = g.kavor.getPetLvl(it.key());
@@ -129,14 +132,15 @@ void ScrBarrack::pass()
     json* rooster = js::list(game_.login, "rooster");
     if (!rooster || !rooster->is_array()) return;
     sortRooster(*rooster, sortMode(game_));
-    HeroStatsInputs in = statsInputs();
+    const HeroStatsInputs in = statsInputs();
+    HeroStatsPass stats(in);
     for (auto& hero : *rooster) {
         if (!hero.is_object()) continue;
         if (!js::optNum(hero, "xp")) hero["xp"] = 0;
         checkLevel(hero, false);
         for (const char* h : kHalls)
             if (!js::optNum(hero, h)) hero[h] = 0;
-        if (kv::calcHeroStats(hero, in)) clampHp(hero);
+        if (stats.run(hero)) clampHp(hero);
     }
 }
 
@@ -185,9 +189,11 @@ void ScrBarrack::refresh()
     json* rooster = js::list(g.login, "rooster");
     if (rooster && rooster->is_array()) {
         sortRooster(*rooster, mode);
+        const HeroStatsInputs in = statsInputs();
+        HeroStatsPass stats(in);
         for (auto& hero : *rooster) {
             if (!hero.is_object()) continue;
-            buildHeroRow(hero, y);
+            buildHeroRow(hero, y, stats);
             y += L.wndItemH;
         }
     }
@@ -308,7 +314,7 @@ void ScrBarrack::buildPreview()
     }
 }
 
-void ScrBarrack::buildHeroRow(json& hero, double y)
+void ScrBarrack::buildHeroRow(json& hero, double y, HeroStatsPass& stats)
 {
     Game& g = game_;
     const Layout& L = g.layout;
@@ -320,7 +326,7 @@ void ScrBarrack::buildHeroRow(json& hero, double y)
     rows_.emplace_back(key, row);
     row->setPosition(-sbw / 2, y + L.wndItemH / 2);
     g.rows.addItemBG(row);
-    auto title = g.rows.addLabel(row, js::text(hero, "nick"));
+    auto title = g.rows.addLabel(row, displayNick(hero));
     title->text->name = "titletxt";
     title->addOutline();
     auto ava = addHeroAvatar(g, row, js::text(hero, "uid"));
@@ -340,7 +346,7 @@ void ScrBarrack::buildHeroRow(json& hero, double y)
     };
     for (const char* hh : kHalls)
         if (!js::optNum(hero, hh)) hero[hh] = 0;
-    if (kv::calcHeroStats(hero, statsInputs())) clampHp(hero);
+    if (stats.run(hero)) clampHp(hero);
 
     // Gauges.
     const double x0 = ava->view->x + 45 * s + 6 * s;
@@ -438,7 +444,8 @@ void ScrBarrack::buildHeroRow(json& hero, double y)
     }
     if (castleOpen && inCastleHall(hero)) {
         castle = slotButton(1, "image/buildingsIco/castle.png", "castle");
-        iniBtn(g, castle, bw, bh)->act = [this, key] {
+        auto castleBtn = iniBtn(g, castle, bw, bh);
+        castleBtn->act = [this, key] {
             Game& g = game_;
             if (json* h = findHeroInRooster(g, key)) setSel(*h);
             if (!g.castlemc) return;
@@ -464,6 +471,12 @@ void ScrBarrack::buildHeroRow(json& hero, double y)
         }
         tb->refresh(share);
         g.links["open_castle"] = castle;
+        // With a game controller: right opens the castle, the confirm marker stands at the portrait.
+        if (g.columns)
+            if (auto area = g.columns->addArea(row)) {
+                area->btnRight = NavArea::Target{castleBtn, 0, 0};
+                area->btnGreen = NavArea::Target{portrait, 0, 0};
+            }
     }
 
     if (js::num(hero, "hp") < js::num(hero, "hpmax")) {

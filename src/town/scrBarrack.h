@@ -19,6 +19,8 @@ class Game;
 class Group;
 class PieIndicator;
 class Wnd;
+class HeroStatsCache;
+class HeroStatsPass;
 struct ScrollList;
 struct HeroStatsInputs;
 
@@ -58,7 +60,7 @@ public:
 private:
     void buildHireRow(double y);
     void buildPreview();
-    void buildHeroRow(json& hero, double y);
+    void buildHeroRow(json& hero, double y, HeroStatsPass& stats);
     void heal(const json& key);
     void questsButton(const json& key);
     void showBadge();
@@ -70,6 +72,7 @@ private:
     std::shared_ptr<PieIndicator> pie_;
     std::optional<json> sel_;
     std::vector<std::pair<json, std::weak_ptr<Group>>> rows_;
+    std::shared_ptr<HeroStatsCache> statsCache_;
 };
 
 // Castle halls a hero can stand in (a hero's `act` naming one).

@@ -60,7 +60,9 @@ void ScrHeroPicker::refresh(PickerRules rules, bool autoPick)
             const size_t index = listed_.size();
             listed_.push_back(heroKey(hero));
             indices.push_back(i);
-            addHero(list_->group, hero, 0, y + L.wndItemH / 2, [this, index] { tap(index); }, cost);
+            HeroRowView row;
+            addRow(list_->group, hero, 0, y + L.wndItemH / 2, [this, index] { tap(index); }, cost, row);
+            listed_[index] = heroKey(hero); // the row may have named the hero
             y += L.wndItemH;
         }
     }
@@ -91,11 +93,28 @@ void ScrHeroPicker::tap(size_t index)
 }
 
 HeroRowView ScrHeroPicker::addHero(const std::shared_ptr<Group>& parent, json& hero, double x, double y,
-                                   std::function<void()> action, std::function<double(const json&)> costcallback)
+                                   std::function<void(json& hero)> action,
+                                   std::function<double(const json&)> costcallback)
+{
+    HeroRowView r;
+    // The key is taken once the row is drawn: drawing may name the hero.
+    auto key = std::make_shared<json>();
+    std::function<void()> tap;
+    if (action)
+        tap = [this, key, action] {
+            if (json* h = findHeroInRooster(game_, *key)) action(*h);
+        };
+    addRow(parent, hero, x, y, std::move(tap), std::move(costcallback), r);
+    *key = heroKey(hero);
+    return r;
+}
+
+void ScrHeroPicker::addRow(const std::shared_ptr<Group>& parent, json& hero, double x, double y,
+                           std::function<void()> action, std::function<double(const json&)> costcallback,
+                           HeroRowView& r)
 {
     Game& g = game_;
     const double s = g.layout.scale;
-    HeroRowView r;
     r.view = newGroup(parent);
     r.view->name = "hero";
     r.view->setPosition(x - g.rows.scrollbarW() / 2, y);
@@ -105,7 +124,7 @@ HeroRowView ScrHeroPicker::addHero(const std::shared_ptr<Group>& parent, json& h
     const std::string uid = js::text(hero, "uid");
     const json* u = g.unitsData.get(uid);
     if (!js::optText(hero, "nick")) hero["nick"] = drawHeroName(u, g.random());
-    auto title = g.rows.addLabel(r.view, js::text(hero, "nick"));
+    auto title = g.rows.addLabel(r.view, displayNick(hero));
     title->addOutline();
     r.titletxt = title->text;
     auto ava = addHeroAvatar(g, r.view, uid);
@@ -157,7 +176,6 @@ HeroRowView ScrHeroPicker::addHero(const std::shared_ptr<Group>& parent, json& h
     xpText->setPosition(x1 - gw / 2, gy);
     r.view->insert(xpText);
     g.ostrel.addOutline(xpText);
-    return r;
 }
 
 } // namespace kv

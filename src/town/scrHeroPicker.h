@@ -43,13 +43,16 @@ public:
     const std::vector<json>& listedKeys() const { return listed_; }
     const std::shared_ptr<ScrollList>& list() const { return list_; }
 
-    // One hero row in parent at (x, y); a tap runs action with the hero. With a cost callback the
-    // row shows that diamond price instead of the perk.
+    // One hero row in parent at (x, y); a tap runs action with the hero (the roster's record of
+    // that hero at the time of the tap; none when it has left the roster). With a cost callback
+    // the row shows that diamond price instead of the perk.
     HeroRowView addHero(const std::shared_ptr<Group>& parent, json& hero, double x, double y,
-                        std::function<void()> action = nullptr,
+                        std::function<void(json& hero)> action = nullptr,
                         std::function<double(const json&)> costcallback = nullptr);
 
 private:
+    void addRow(const std::shared_ptr<Group>& parent, json& hero, double x, double y, std::function<void()> tap,
+                std::function<double(const json&)> costcallback, HeroRowView& out);
     void tap(size_t index);
     json* resolve(size_t index);
 

@@ -231,7 +231,12 @@ double ScrInventory::sellItem(const json& recordIn)
 {
     Game& g = game_;
     json record = recordIn;
+    // Only a record that is really in the list is sold: a stale row or rule can never make money.
+    const json* items = js::list(g.login, "items");
+    const size_t before = items ? items->size() : 0;
     g.removeItem(record);
+    items = js::list(g.login, "items");
+    if (!items || items->size() == before) return 0;
     const double price = getCost(record);
     const json* item = g.itemsData.getItem(js::num(record, "uid"));
     if (!g.build.options_gameshop_on) {

@@ -71,6 +71,8 @@ void ScrMercs::addMerc(size_t index, double y)
     row->setPosition(-g.rows.scrollbarW() / 2, y + L.wndItemH / 2);
     auto bg = g.rows.addItemBG(row);
     auto title = g.rows.addLabel(row, g.get_name(uid));
+    // Long type names stay clear of the portrait.
+    title->fitW(2 * (g.rows.contentX() - (-g.rows.rowW() / 2 + (MainRows::avaDeltaX + 48) * s)));
     title->addOutline();
     auto ava = addHeroAvatar(g, row, uid);
     if (!js::optText(offer, "addon"))

@@ -81,6 +81,10 @@ TEST_F(Hire, ALockedTypeIsUnlockedWithDiamondsAndTheFirstHireIsFree)
     hireThroughCard("paladin_apprentice");
     EXPECT_EQ(rooster().size(), 3u);
     EXPECT_EQ(g.getMat("money"), 400);
+    // An offer of a type the catalogue does not know is never hired (it would be free).
+    hireThroughCard("from_a_later_version");
+    EXPECT_EQ(rooster().size(), 3u);
+    EXPECT_EQ(g.getMat("money"), 400);
 }
 
 TEST_F(Hire, AShortfallIsPaidWithDiamondsForTheWholePrice)

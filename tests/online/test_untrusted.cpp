@@ -93,8 +93,10 @@ TEST(Untrusted, PublicNameIsNickThenPlayerNameThenMember)
     } cases[] = {
         {{{"nick", "Lady Ann"}, {"playerName", "ann"}}, "Lady Ann"},
         {{{"playerName", "ann"}}, "ann"},
-        {{{"nick", ""}, {"playerName", "ann"}}, "ann"},
-        {{{"nick", "\x01\x02"}, {"playerName", 5}}, "Member"},
+        {{{"nick", ""}, {"playerName", "ann"}}, ""},  // a typed empty name stays empty
+        {{{"nick", "\x01\x02"}, {"playerName", "ann"}}, ""},
+        {{{"nick", 5}, {"playerName", "ann"}}, "ann"},
+        {{{"playerName", 5}}, "Member"},
         {json::object(), "Member"},
         {json::array(), "Member"},
         {{{"nick", std::string(100, 'a')}}, std::string(u::maxNameChars, 'a')},

@@ -326,6 +326,27 @@ TEST(DisplayImage, LoadsThroughFilesStretchesAndExistsWithoutLoading)
     EXPECT_EQ(Image::make(store, "image/none.png"), nullptr);
 }
 
+TEST(DisplayImage, APrefetchedPictureIsTheOneTheLoadGets)
+{
+    kvtest::ResDir res;
+    res.solid("image/big.png", 64, 32, 0xFF00FF00);
+    ImageStore store(res.files);
+    store.prefetch("image/big.png");
+    store.prefetch("image/big.png"); // asked twice: decoded once
+    store.prefetch("image/none.png");
+    store.prefetch("../outside.png");
+    auto d = store.load("image/big.png");
+    ASSERT_TRUE(d);
+    EXPECT_EQ(d->width(), 64);
+    EXPECT_EQ(kvtest::pixelAt(d->surface(), 3, 3).g, 255);
+    EXPECT_EQ(store.load("image/big.png"), d);
+    EXPECT_EQ(store.load("image/none.png"), nullptr);
+    // A prefetch nobody loads is waited for when the store goes.
+    store.prefetch("image/late.png");
+    res.solid("image/late.png", 8, 8, 0xFFFFFFFF);
+    store.prefetch("image/late.png");
+}
+
 TEST(DisplayMask, OpaqueAreaOfTheMaskImageClipsScaled)
 {
     kvtest::ResDir res;

@@ -145,17 +145,7 @@ TEST(HttpLoopback, NeedsTheServerLibrary)
 
 #else
 
-// The Debian build of the server library is compiled with these; its header must see the same.
-#ifndef CPPHTTPLIB_OPENSSL_SUPPORT
-#define CPPHTTPLIB_OPENSSL_SUPPORT
-#endif
-#ifndef CPPHTTPLIB_ZLIB_SUPPORT
-#define CPPHTTPLIB_ZLIB_SUPPORT
-#endif
-#ifndef CPPHTTPLIB_BROTLI_SUPPORT
-#define CPPHTTPLIB_BROTLI_SUPPORT
-#endif
-#include <httplib.h>
+#include "server/HttpLibrary.h"
 
 #include <nlohmann/json.hpp>
 

@@ -334,3 +334,112 @@ TEST(DrawList, LeavesOutWhatCannotShowAndNeedsNoRenderer)
     EXPECT_EQ(list.cmds[0].icount, 6);  // two triangles
     EXPECT_EQ(list.clips.size(), 1u);
 }
+
+TEST_F(RenderFixture, AFrameThatWouldLookTheSameIsNotDrawnAgain)
+{
+    auto fonts = std::make_shared<FontTable>();
+    auto r = rect(50, 50, 20, 20, Color{1, 0, 0, 1});
+    auto img = Image::make(store.load("image/halves.png"));
+    img->setPosition(120, 80);
+    root()->insert(img);
+    auto t = Text::make(fonts, "Idle", "sans", 20);
+    t->setPosition(100, 120);
+    root()->insert(t);
+    EXPECT_TRUE(renderer->drawIfChanged(stage));
+    EXPECT_FALSE(renderer->drawIfChanged(stage)) << "nothing changed";
+    EXPECT_EQ(renderer->skippedFrames(), 1u);
+
+    // Every kind of change draws again, once.
+    const std::pair<const char*, std::function<void()>> changes[] = {
+        {"a moved shape", [&] { r->x += 1; }},
+        {"a new colour", [&] { r->fill = Color{0, 1, 0, 1}; }},
+        {"a fading picture", [&] { img->alpha = 0.5; }},
+        {"another part of the picture", [&] { img->srcX = 2, img->srcW = 5, img->srcH = 10; }},
+        {"a picture redrawn in place", [&] { img->data()->changed(); }},
+        {"a new text of the same length", [&] { t->setText("Busy"); }},
+        {"a hidden object", [&] { r->isVisible = false; }},
+        {"the background", [&] { stage.background = Color{0.2f, 0.2f, 0.2f, 1}; }},
+        {"a window expose", [&] { renderer->invalidate(); }},
+        {"a plain draw in between", [&] { renderer->draw(stage); }},
+    };
+    for (const auto& [what, change] : changes) {
+        change();
+        EXPECT_TRUE(renderer->drawIfChanged(stage)) << what;
+        EXPECT_FALSE(renderer->drawIfChanged(stage)) << what << ", twice";
+    }
+    // What was skipped is what shows.
+    shot = renderer->readPixels();
+    ASSERT_TRUE(shot);
+    EXPECT_EQ(at(10, 10).r, 51);
+}
+
+TEST(DrawList, ColoursRoundToTheNearestStepAndOddValuesStayInRange)
+{
+    struct Case {
+        float value;
+        double alpha;
+        Uint8 channel, alphaOut;
+    } cases[] = {
+        {0, 1, 0, 255}, {1, 1, 255, 255}, {0.5f, 1, 128, 255}, {0.2f, 0.5, 51, 128},
+        {-1, 1, 0, 255}, {2, 1, 255, 255}, {NAN, 1, 0, 255}, {1, 0.001, 255, 0},
+    };
+    for (const auto& c : cases) {
+        Stage stage(100, 100);
+        auto r = Rect::make(50, 50, 10, 10);
+        r->fill = Color{c.value, c.value, c.value, 1};
+        r->alpha = c.alpha;
+        stage.root()->insert(r);
+        DrawList list;
+        buildDrawList(stage, list);
+        if (c.alphaOut == 0) {
+            EXPECT_TRUE(list.verts.empty()) << c.value << " " << c.alpha;
+            continue;
+        }
+        ASSERT_FALSE(list.verts.empty()) << c.value;
+        EXPECT_EQ(list.verts[0].color.r, c.channel) << c.value;
+        EXPECT_EQ(list.verts[0].color.a, c.alphaOut) << c.alpha;
+    }
+}
+
+TEST_F(RenderFixture, StillLayersAreDrawnOnceAndLookAsIfDrawnStraight)
+{
+    auto bg = Image::make(store.load("image/halves.png"));
+    bg->setPosition(100, 75);
+    bg->setScale(10, 15);
+    auto shade = rect(100, 75, 200, 150, Color{0.2f, 0.2f, 0.2f, 1});
+    shade->alpha = 0.8;
+    root()->insert(0, bg);
+    auto mover = rect(20, 20, 10, 10, Color{0, 1, 0, 1});
+    auto straight = [&] {
+        // The same scene drawn without the layer, by a renderer of its own.
+        auto plain = Renderer::offscreen(200, 150);
+        bg->cacheLayer = shade->cacheLayer = false;
+        plain->draw(stage);
+        bg->cacheLayer = shade->cacheLayer = true;
+        return plain->readPixels();
+    };
+    bg->cacheLayer = shade->cacheLayer = true;
+    for (int frame = 0; frame < 4; ++frame) {
+        mover->x = 20 + 30 * frame;
+        draw();
+        EXPECT_EQ(renderer->frameStats().layerRedraws, frame == 0 ? 1 : 0) << frame;
+        SDL_Surface* want = straight();
+        int worst = 0;
+        for (int y = 0; y < 150; y += 3)
+            for (int x = 0; x < 200; x += 3) {
+                Rgba a = at(x, y), b = kvtest::pixelAt(want, x, y);
+                worst = std::max({worst, std::abs(a.r - b.r), std::abs(a.g - b.g), std::abs(a.b - b.b)});
+            }
+        SDL_FreeSurface(want);
+        EXPECT_LE(worst, 2) << frame;
+    }
+    // A change inside the layer draws it afresh, once.
+    shade->alpha = 0.5;
+    draw();
+    EXPECT_EQ(renderer->frameStats().layerRedraws, 1);
+    draw();
+    EXPECT_EQ(renderer->frameStats().layerRedraws, 0);
+    ASSERT_TRUE(renderer->resizeOffscreen(200, 150));
+    draw();
+    EXPECT_EQ(renderer->frameStats().layerRedraws, 1);
+}

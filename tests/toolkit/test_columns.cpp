@@ -189,7 +189,8 @@ TEST_F(Columns, OpenWindowsStandInColumnsAndHiddenOnesAreParked)
 TEST_F(Columns, TheOldestWindowClosesOnePerFrame)
 {
     kv::Game& g = startAt("android", 1920, 1080);
-    for (size_t i : {2u, 4u, 6u, 8u, 10u, 12u}) {
+    // Not the hero sheet (4) or the equip window (5): closing those opens the window they return to.
+    for (size_t i : {2u, 6u, 7u, 8u, 10u, 12u}) {
         open(i);
         advance(5);
     }
@@ -199,7 +200,7 @@ TEST_F(Columns, TheOldestWindowClosesOnePerFrame)
     EXPECT_FALSE(g.screens[2]->isVisible());
     frames(1);
     EXPECT_EQ(openWindows().size(), 4u);
-    EXPECT_FALSE(g.screens[4]->isVisible());
+    EXPECT_FALSE(g.screens[6]->isVisible());
     frames(3);
     EXPECT_EQ(openWindows().size(), 4u);
 }
@@ -254,6 +255,49 @@ TEST_F(Columns, ClampKeepsListsInTheirRange)
 
     g.columns->dropMasks();
     EXPECT_DOUBLE_EQ(b->y(), 0);
+}
+
+TEST_F(Columns, AListIsMeasuredAgainOnlyWhenItChanges)
+{
+    kv::Game& g = startAt("android", 1920, 1080);
+    kv::Wnd* w = open(5);
+    double s = g.layout.scale;
+    double B = g.columns->bodyHeight();
+    auto l = listOf(w, B + 40 * s);
+    frames(1);
+    EXPECT_NEAR(l->y(), 20 * s, 1e-9);
+    int measured = l->measures;
+    frames(10);
+    EXPECT_EQ(l->measures, measured) << "an unchanged list was measured every frame";
+
+    // Each change is seen in the next frame's clamp: the list's lowest point moves and with it
+    // where the clamp holds the list.
+    auto row = kv::Group::make();
+    l->group->insert(row);
+    auto label = g.makeText("", 20 * s, 300 * s);
+    row->insert(label);
+    struct Change {
+        const char* what;
+        std::function<void()> apply;
+        double bottom; // the content's new height; below 0: not checked
+    };
+    const Change changes[] = {
+        {"a picture added deep inside", [&] { row->insert(kv::Rect::make(0, B + 200 * s, 10, 10)); }, B + 200 * s + 5},
+        {"a row moved by a transition", [&] { row->y = 100 * s; }, B + 300 * s + 5},
+        {"a row hidden", [&] { row->isVisible = false; }, B + 40 * s},
+        {"a row shown", [&] { row->isVisible = true; }, B + 300 * s + 5},
+        {"a text laid out anew", [&] { label->setText("three\nlines\nnow"); }, -1},
+    };
+    for (const auto& c : changes) {
+        SCOPED_TRACE(c.what);
+        int before = l->measures;
+        c.apply();
+        l->setY(-100000);
+        frames(1);
+        EXPECT_EQ(l->measures, before + 1);
+        if (c.bottom >= 0) EXPECT_NEAR(l->h, c.bottom, 0.5);
+        EXPECT_NEAR(l->y(), B - l->h + 60 * s, 1e-6);
+    }
 }
 
 // ---- Touch and wheel scrolling ---------------------------------------------------------------------

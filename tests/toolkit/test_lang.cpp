@@ -191,7 +191,9 @@ TEST_F(LangTest, BrokenStoredChoiceCountsAsMissing)
 TEST_F(LangTest, MissingOrBrokenLanguageFileShowsEnglish)
 {
     start();
-    for (const char* id : {"it", "fr"}) { // "it" has no file, "fr" is not well-formed
+    // Every language of the game ships its file, so one without is registered here.
+    game().language->add_lang_xml("la");
+    for (const char* id : {"la", "fr"}) { // "la" has no file, "fr" is not well-formed
         console.clear();
         game().language->setLanguage(id);
         EXPECT_EQ(current(), id);

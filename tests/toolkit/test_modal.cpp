@@ -300,14 +300,42 @@ TEST_F(ModalTest, TinyWindowsGiveNoNegativeFrame)
     EXPECT_FALSE(b->isOpen());
 }
 
-TEST_F(ModalTest, ResizeKeepsTheGeometryTheBoxWasBuiltWith)
+TEST_F(ModalTest, AfterAResizeTheBoxKeepsItsSizeCentredOnScreenOverAWholeBackdrop)
 {
     open();
-    auto b = show({"stay"});
-    double w = b->w, x = b->frame->view->x;
-    game().input().push(ResizeEvent{800, 1200});
+    SquareWndOptions rec;
+    int acts = 0;
+    rec.act = [&] { ++acts; };
+    auto b = show({"stay"}, rec);
+    const Bounds before = b->frame->view->contentBounds();
+    struct Case {
+        double w, h;
+        bool shrinks;
+    } cases[] = {{800, 1200, false}, {1920, 1080, false}, {1280, 720, false}, {400, 300, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(int(c.w)) + "x" + std::to_string(int(c.h)));
+        game().input().push(ResizeEvent{int(c.w), int(c.h)});
+        frames(1);
+        ASSERT_TRUE(b->isOpen());
+        const Layout& l = game().layout;
+        Bounds f = b->frame->view->contentBounds();
+        EXPECT_NEAR((f.xMin + f.xMax) / 2, (before.xMin + before.xMax) / 2 - 640 + l._W / 2, 1);
+        EXPECT_GE(f.xMin, -0.5);
+        EXPECT_LE(f.xMax, l._W + 0.5);
+        EXPECT_GE(f.yMin, -0.5);
+        EXPECT_LE(f.yMax, l._H + 0.5);
+        if (!c.shrinks) EXPECT_NEAR(f.width(), before.width(), 1e-6);
+        Bounds d = b->backdrop->contentBounds();
+        EXPECT_NEAR(d.xMin, 0, 1e-6);
+        EXPECT_NEAR(d.yMin, 0, 1e-6);
+        EXPECT_NEAR(d.xMax, l._W, 1e-6);
+        EXPECT_NEAR(d.yMax, l._H, 1e-6);
+        // The buttons moved with the frame and still answer where they are drawn.
+        Bounds ok = b->okBtn->object()->contentBounds();
+        EXPECT_TRUE(ok.xMin >= f.xMin && ok.xMax <= f.xMax && ok.yMax <= f.yMax);
+    }
+    game().input().push(ResizeEvent{1280, 720});
     frames(1);
-    EXPECT_TRUE(b->isOpen());
-    EXPECT_DOUBLE_EQ(b->w, w);
-    EXPECT_DOUBLE_EQ(b->frame->view->x, x);
+    tap(b->okBtn);
+    EXPECT_EQ(acts, 1);
 }

@@ -262,7 +262,9 @@ TEST_F(Options, TheTutorialSwitchHidesAndShowsTheCurrentStep)
 TEST_F(Options, TheCloudInputCheck)
 {
     const std::pair<std::string, bool> names[] = {
-        {"(John Doe)", true}, {"abcde", true}, {"abcdef", false}, {"\xc3\xa4\xc3\xb6\xc3\xbc", false}, {"", true}};
+        {"(John Doe)", true}, {"abcde", true}, {"abcdef", false}, {"\xc3\xa4\xc3\xb6\xc3\xbc", false}, {"", true},
+        {"tom&jerry", true}, {"name=pin", true}, {"a+b+c+d", true}, {"100%sure", true}, {"tab\there", true},
+        {"line\nbreak", true}, {"with space", false}};
     for (const auto& [n, refused] : names) EXPECT_EQ(cloud::nameRefused(n), refused) << n;
     const std::pair<std::string, bool> pins[] = {
         {"7153", true}, {"123", true}, {"12345", true}, {"1234", false}, {"\xc3\xa4\xc3\xa4\xc3\xa4\xc3\xa4", false},

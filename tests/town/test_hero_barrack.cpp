@@ -4,6 +4,7 @@
 #include "app/HeadlessRunner.h"
 #include "core/Catalogues.h"
 #include "core/mainRows.h"
+#include "core/ostrelDraw.h"
 #include "platform/display/Image.h"
 #include "toolkit/injectScrGUI.h"
 #include "town/HeroStats.h"
@@ -369,6 +370,25 @@ TEST_F(Picker, AnOpenPickerTakesTheNewRulesAndCostRowsShowPrices)
     EXPECT_EQ(g.heropickermc->isVisible(), true);
 }
 
+TEST_F(Picker, RowsBuiltForOtherWindowsTapWithTheRostersRecord)
+{
+    writeHeroesSave(json::array({heroRec("warrior", "Ash", 3), heroRec("highelf", "Bree", 2)}));
+    Game& g = startPlaying();
+    picker().on({PickerRule::attrNot("uid", "nobody")});
+    ASSERT_TRUE(rows(picker().list(), "hero").empty());
+    std::vector<std::string> tapped;
+    json* bree = heroNamed("Bree");
+    (*bree).erase("nick");
+    auto row = picker().addHero(picker().list()->group, *bree, 0, g.layout.wndTitleY + g.layout.wndItemH,
+                                [&](json& h) { tapped.push_back(h["nick"]); });
+    // A hero without a name gets one from the pools when its row is drawn.
+    const std::string nick = (*heroNamed(textOf(row.titletxt)))["nick"];
+    EXPECT_FALSE(nick.empty());
+    frames(1);
+    tapObj(row.view, "the row");
+    EXPECT_EQ(tapped, (std::vector<std::string>{nick}));
+}
+
 // ---- Screenshots ------------------------------------------------------------------------------------
 
 TEST_F(Barrack, ScreenshotsOfTheBarrackTheTavernAndTheCard)
@@ -376,10 +396,11 @@ TEST_F(Barrack, ScreenshotsOfTheBarrackTheTavernAndTheCard)
     kvtest::TempDir tmp;
     const fs::path dir = kvtest::shotDir(tmp);
     struct Screen {
+        const char* target;
         double w, h;
         const char* tag;
     };
-    for (auto scr : {Screen{1280, 720, "1280x720"}, Screen{720, 1280, "720x1280"}}) {
+    for (auto scr : {Screen{"linux", 1280, 720, "1280x720"}, Screen{"android", 720, 1280, "720x1280"}}) {
         SCOPED_TRACE(scr.tag);
         writeHeroesSave(json::array({heroRec("warrior", "Ash", 5, {{"lvl", 3}, {"xp", 50}, {"hp", 60}}),
                                      heroRec("highelf", "Bree", 4, {{"xp", 12}, {"act", "quest"}, {"quest", "Quest 1"}}),
@@ -387,7 +408,7 @@ TEST_F(Barrack, ScreenshotsOfTheBarrackTheTavernAndTheCard)
                                      heroRec("succubus", "Dara", 2, {{"slave", true}, {"hp", 20}}),
                                      heroRec("paladin", "Egon", 1, {{"lvl", 6}, {"xp", 200}})}),
                         {{"potion", 3}, {"money", 1500}});
-        Game& g = startPlaying("linux", scr.w, scr.h);
+        Game& g = startPlaying(scr.target, scr.w, scr.h);
         frames(70);
         tapLink("bot_barrack");
         frames(3);

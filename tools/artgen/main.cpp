@@ -1,6 +1,7 @@
 // artgen: writes the game's generated pictures into a resource tree.
 //   artgen <resource-root> [family ...]
 //   artgen --preview <resource-root> <out.png>   (a mock screen for judging the art)
+//   artgen --contact <resource-root> <out.png>   (every unit skin and effect on one sheet)
 // With no family named, every family is made. The output depends on nothing but this program.
 #include <cstdio>
 #include <cstring>
@@ -8,6 +9,7 @@
 #include <string>
 
 #include "Preview.h"
+#include "families/UnitsContact.h"
 #include "families/Families.h"
 
 int main(int argc, char** argv) {
@@ -19,6 +21,11 @@ int main(int argc, char** argv) {
     return argc < 2 ? 2 : 0;
   }
   try {
+    if (std::strcmp(argv[1], "--contact") == 0 && argc == 4) {
+      auto st = writeContactSheet(argv[2], argv[3]);
+      std::printf("artgen: contact sheet of %d skins and %d effects, %d x %d\n", st.skins, st.effects, st.width, st.height);
+      return 0;
+    }
     if (std::strcmp(argv[1], "--preview") == 0 && argc == 4) {
       writePreview(argv[2], argv[3]);
       return 0;

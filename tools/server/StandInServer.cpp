@@ -361,6 +361,7 @@ void StandInServer::dispatch(const httplib::Request& req, httplib::Response& res
         std::lock_guard lock(mutex_);
         for (auto it = faults_.begin(); it != faults_.end(); ++it) {
             if (rawPath.rfind(it->first, 0) != 0) continue;
+            if (!it->second.method.empty() && it->second.method != req.method) continue;
             fault = it->second;
             if (it->second.times > 0 && --it->second.times == 0) faults_.erase(it);
             break;

@@ -49,11 +49,18 @@ struct Fault {
         Truncate, // send the usual status line and half of the usual body, then close
         Garbage,  // status 200 with a body that is no JSON
     };
+    Fault(Kind kind_ = Kind::Status, int delayMs_ = 0, int status_ = 500, std::string body_ = {}, int times_ = -1,
+          std::string method_ = {})
+        : kind(kind_), delayMs(delayMs_), status(status_), body(std::move(body_)), times(times_),
+          method(std::move(method_))
+    {
+    }
     Kind kind = Kind::Status;
     int delayMs = 0;
     int status = 500;
     std::string body;
     int times = -1;  // matching requests it applies to; -1: every one
+    std::string method;  // only requests sent with this method ("POST"); empty: any
 };
 
 struct LoggedRequest {

@@ -219,6 +219,17 @@ bool ArtDescriptors::isGridActor(const std::string& artId)
     return std::any_of(g.begin(), g.end(), [&](const GridActor& a) { return a.id == artId; });
 }
 
+ArtDescriptors::ArtDescriptors(const std::string& resourceRoot)
+    : read_([resourceRoot](const std::string& name) -> std::optional<std::string> {
+          std::ifstream in(resourceRoot + "/" + name, std::ios::binary);
+          if (!in) return std::nullopt;
+          std::ostringstream ss;
+          ss << in.rdbuf();
+          return ss.str();
+      })
+{
+}
+
 void ArtDescriptors::say(const std::string& line) const
 {
     if (log_)
@@ -242,17 +253,16 @@ const ArtDescriptor* ArtDescriptors::descriptor(const std::string& atlas) const
         std::optional<ArtDescriptor> d;
         if (!plainName(atlas)) {
             say("art: refused descriptor name " + atlas);
-        } else if (root_.empty()) {
+        } else if (!read_) {
             say("art: no descriptor for " + atlas);
         } else {
-            std::ifstream in(root_ + "/image/units/" + atlas + ".json", std::ios::binary);
-            if (!in) {
-                say("art: missing descriptor image/units/" + atlas + ".json");
+            const std::string name = "image/units/" + atlas + ".json";
+            auto text = read_(name);
+            if (!text) {
+                say("art: missing descriptor " + name);
             } else {
-                std::ostringstream ss;
-                ss << in.rdbuf();
-                d = ArtDescriptor::parse(ss.str());
-                if (!d) say("art: broken descriptor image/units/" + atlas + ".json");
+                d = ArtDescriptor::parse(*text);
+                if (!d) say("art: broken descriptor " + name);
             }
         }
         it = descriptors_.emplace(atlas, std::move(d)).first;

@@ -85,9 +85,12 @@ ArtSequenceSet buildGridSequences(const std::string& atlas);
 // keeps the sequences built from each, once per atlas.
 class ArtDescriptors {
 public:
+    // Reads a resource file by its relative name ("image/units/skelet.json"); nothing when absent.
+    using Reader = std::function<std::optional<std::string>(const std::string& name)>;
     ArtDescriptors() = default;
     // Descriptors are read from this resource folder on first use.
-    explicit ArtDescriptors(std::string resourceRoot) : root_(std::move(resourceRoot)) {}
+    explicit ArtDescriptors(const std::string& resourceRoot);
+    explicit ArtDescriptors(Reader read) : read_(std::move(read)) {}
 
     // Which atlas cuts an art set (the skin table's reused atlases; otherwise the id itself).
     static std::string atlasOf(const std::string& artId);
@@ -110,7 +113,7 @@ public:
     void setLog(std::function<void(const std::string&)> log) { log_ = std::move(log); }
 
 private:
-    std::string root_;
+    Reader read_;
     std::function<void(const std::string&)> log_;
     mutable std::map<std::string, std::optional<ArtDescriptor>> descriptors_;
     mutable std::map<std::string, std::optional<ArtSequenceSet>> sequences_;

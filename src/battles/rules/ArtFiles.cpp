@@ -129,13 +129,20 @@ void PerkList::addPerk(const std::string& name, const std::string& prms, const s
     e.lvls_arr = split(lvls, '/');
     e.min_lvl = number(e.lvls_arr.front());
     e.uid = nextUid_++;
+    // Earlier entries are walked from the last; each replaced one is announced.
+    std::vector<bool> drop(perks.size(), false);
     for (size_t i = perks.size(); i-- > 0;) {
         if (perks[i].id == e.id && (perks[i].cls == e.cls || e.cls == 0)) {
             if (toast) toast("Perk " + perks[i].id + " was changed to +" + prms);
-            perks.erase(perks.begin() + long(i));
+            drop[i] = true;
         }
     }
-    perks.push_back(std::move(e));
+    std::vector<PerkLine> kept;
+    kept.reserve(perks.size() + 1);
+    for (size_t i = 0; i < perks.size(); ++i)
+        if (!drop[i]) kept.push_back(perks[i]);
+    kept.push_back(e);
+    perks = std::move(kept);
 }
 
 void PerkList::load_perks(const std::string& text)

@@ -28,11 +28,20 @@ bool DisplayObject::setEffectParam(std::string_view node, std::string_view param
     return effect_.setParam(full, v);
 }
 
+void DisplayObject::treeChanged()
+{
+    ++treeVersion_;
+    for (auto p = parent_.lock(); p; p = p->parent_.lock()) ++p->treeVersion_;
+}
+
 void DisplayObject::removeSelf()
 {
     // The parent may hold the last reference: stay alive until the marking is done.
     auto self = weak_from_this().lock();
-    if (auto p = parent_.lock()) p->detach(this);
+    if (auto p = parent_.lock()) {
+        p->detach(this);
+        p->treeChanged();
+    }
     parent_.reset();
     markRemoved();
 }
@@ -192,6 +201,7 @@ bool Group::insert(size_t index, std::shared_ptr<DisplayObject> child)
     index = std::min(index, children_.size());
     child->parent_ = std::static_pointer_cast<Group>(shared_from_this());
     children_.insert(children_.begin() + long(index), std::move(child));
+    treeChanged();
     return true;
 }
 

@@ -46,6 +46,10 @@ public:
     double xScale = 1, yScale = 1; // -1 mirrors
     double alpha = 1;
     bool isVisible = true;
+    // Drawn, with what it holds and the marked objects right before it in paint order, into one
+    // screen-sized texture that is copied while they stay the same: for large still pictures
+    // (the background and its shade), so a frame pays one copy instead of their blending.
+    bool cacheLayer = false;
     double anchorX = 0.5, anchorY = 0.5;
     std::string name; // free tag for lookups and debugging
 
@@ -76,6 +80,11 @@ public:
     // Tree.
     std::shared_ptr<Group> parent() const { return parent_.lock(); }
     bool isRemoved() const { return removed_; }
+    // Grows whenever a child joins or leaves this object's subtree, or a text in it is laid out
+    // anew: caches of what a subtree measures (a list's height) compare it.
+    uint64_t treeVersion() const { return treeVersion_; }
+    // This object and every ancestor count a change.
+    void treeChanged();
     void removeSelf();
     void toFront(); // on top of its siblings
     void toBack();  // below its siblings
@@ -112,6 +121,7 @@ private:
     friend class Group;
     std::weak_ptr<Group> parent_;
     bool removed_ = false;
+    uint64_t treeVersion_ = 0;
     FillEffect effect_;
 };
 

@@ -1,5 +1,7 @@
 #include "platform/display/Image.h"
 
+#include <atomic>
+
 #include <SDL.h>
 #include <SDL_image.h>
 
@@ -12,7 +14,18 @@ namespace kv {
 
 // ---- ImageData -----------------------------------------------------------------------------
 
-ImageData::ImageData(SDL_Surface* s, std::string name) : surface_(s), w_(s->w), h_(s->h), name_(std::move(name)) {}
+namespace {
+std::atomic<uint64_t> nextContentVersion{1};
+} // namespace
+
+ImageData::ImageData(SDL_Surface* s, std::string name)
+    : surface_(s), version_(nextContentVersion++), w_(s->w), h_(s->h), name_(std::move(name)) {}
+
+void ImageData::changed()
+{
+    version_ = nextContentVersion++;
+    opaque_.reset();
+}
 
 ImageData::~ImageData()
 {
@@ -59,12 +72,35 @@ Bounds ImageData::opaqueArea() const
 
 // ---- ImageStore ----------------------------------------------------------------------------
 
+void ImageStore::prefetch(const std::string& name)
+{
+    if (cache_.count(name) || missing_.count(name) || pending_.count(name)) return;
+    std::filesystem::path p = files_.resPath(name);
+    if (p.empty()) return;
+    // The decoders load lazily; that happens here, on this thread, not in two threads at once.
+    IMG_Init(IMG_INIT_JPG | IMG_INIT_PNG);
+    pending_.emplace(name, std::async(std::launch::async, [p, name] { return ImageData::load(p, name); }));
+}
+
+void ImageStore::waitPrefetches()
+{
+    for (auto& [name, f] : pending_)
+        if (f.valid()) f.wait();
+    pending_.clear();
+}
+
 std::shared_ptr<ImageData> ImageStore::load(const std::string& name)
 {
     if (auto it = cache_.find(name); it != cache_.end()) return it->second;
     if (missing_.count(name)) return nullptr;
     std::filesystem::path p = files_.resPath(name);
-    std::shared_ptr<ImageData> d = p.empty() ? nullptr : ImageData::load(p, name);
+    std::shared_ptr<ImageData> d;
+    if (auto it = pending_.find(name); it != pending_.end()) {
+        d = it->second.get();
+        pending_.erase(it);
+    } else if (!p.empty()) {
+        d = ImageData::load(p, name);
+    }
     if (!d) {
         SDL_Log("image not loaded: %s%s%s", name.c_str(), p.empty() ? " (not found)" : ": ", p.empty() ? "" : IMG_GetError());
         missing_.insert(name);

@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <future>
 #include <unordered_set>
 #include <vector>
 
@@ -36,10 +37,15 @@ public:
     // Pixel box of the "on" area: pixels that are opaque (alpha >= 128) and light (a channel
     // >= 128), so a white-on-black mask and a shape on a transparent ground both work.
     Bounds opaqueArea() const;
+    // Names what the pixels hold now, unique across all images of the run: code that draws into
+    // the surface in place calls changed(), so that a screen showing it is drawn again.
+    uint64_t contentVersion() const { return version_; }
+    void changed();
 
 private:
     ImageData(SDL_Surface* s, std::string name);
     SDL_Surface* surface_;
+    uint64_t version_;
     int w_, h_;
     std::string name_;
     mutable std::optional<Bounds> opaque_;
@@ -59,7 +65,16 @@ public:
     bool exists(const std::string& name) const;
     // Makes a generated image available under a name.
     void add(const std::string& name, std::shared_ptr<ImageData> data);
-    void clear() { cache_.clear(); missing_.clear(); }
+    // Starts decoding a large picture on a worker thread, so that the load that asks for it
+    // later finds it ready; load() waits for it when it is not done yet.
+    void prefetch(const std::string& name);
+    void clear()
+    {
+        waitPrefetches();
+        cache_.clear();
+        missing_.clear();
+    }
+    ~ImageStore() { waitPrefetches(); }
     size_t size() const { return cache_.size(); }
 
 private:
@@ -67,6 +82,8 @@ private:
     Filter filter_ = Filter::Linear;
     std::unordered_map<std::string, std::shared_ptr<ImageData>> cache_;
     std::unordered_set<std::string> missing_;
+    std::unordered_map<std::string, std::future<std::shared_ptr<ImageData>>> pending_;
+    void waitPrefetches();
 };
 
 // One frame of a sheet, in the sheet's content units. A trimmed frame keeps only the

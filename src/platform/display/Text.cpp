@@ -1,5 +1,7 @@
 #include "platform/display/Text.h"
 
+#include <atomic>
+
 #include <SDL.h>
 #include <SDL_ttf.h>
 
@@ -151,7 +153,9 @@ double FontTable::measure(TTF_Font* f, const std::string& s, double size) const
 std::shared_ptr<TextLayout> FontTable::layout(const std::string& logical, double size, const std::string& text,
                                               double wrapWidth, TextAlign align)
 {
+    static std::atomic<uint64_t> nextSerial{1};
     auto l = std::make_shared<TextLayout>();
+    l->serial = nextSerial++;
     l->fontPath = resolve(logical);
     l->size = quantize(size);
     l->wrapWidth = std::max(0.0, wrapWidth);
@@ -265,6 +269,7 @@ void Text::relayout()
     auto l = fonts_->layout(font_, size_, text_, wrap_, align_);
     l->fonts = fonts_;
     layout_ = std::move(l);
+    treeChanged();
 }
 
 void Text::setText(std::string t)

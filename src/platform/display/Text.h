@@ -29,6 +29,7 @@ struct TextLayout {
     std::vector<double> lineWidths;
     double width = 0, height = 0, lineSkip = 0;
     std::string key; // identifies the pixels (font, size, wrap width, alignment, text)
+    uint64_t serial = 0; // unique per layout made in the run: a cheap stand-in for key
 };
 
 // Logical font names mapped to font files, found by searching folders (no fontconfig). Each

@@ -68,6 +68,7 @@ bool Renderer::resizeOffscreen(int width, int height)
     if (r_) SDL_DestroyRenderer(r_);
     if (surface_) SDL_FreeSurface(surface_);
     r_ = nullptr;
+    shownW_ = shownH_ = -1;
     surface_ = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
     if (!surface_) return false;
     r_ = SDL_CreateSoftwareRenderer(surface_);
@@ -99,8 +100,12 @@ void Renderer::clearCache()
 {
     for (auto& [k, t] : images_) SDL_DestroyTexture(t.tex);
     for (auto& [k, t] : texts_) SDL_DestroyTexture(t.tex);
+    for (auto& l : layers_)
+        if (l.tex) SDL_DestroyTexture(l.tex);
     images_.clear();
     texts_.clear();
+    layers_.clear();
+    dirty_ = true;
 }
 
 SDL_Texture* Renderer::upload(SDL_Surface* s, const FillEffect& e, Filter f)
@@ -215,6 +220,7 @@ void Renderer::drawTextured(SDL_Texture* tex, int texW, int texH, const DrawCmd&
 
 void Renderer::draw(const Stage& stage)
 {
+    dirty_ = true; // what drawIfChanged showed last is no longer on the target
     buildDrawList(stage, list_);
     if (window_ && stage.contentWidth() > 0 && stage.contentHeight() > 0) {
         int w = 0, h = 0;
@@ -222,6 +228,31 @@ void Renderer::draw(const Stage& stage)
         SDL_RenderSetScale(r_, float(w / stage.contentWidth()), float(h / stage.contentHeight()));
     }
     execute(list_, stage.background);
+}
+
+bool Renderer::drawIfChanged(const Stage& stage)
+{
+    buildDrawList(stage, list_);
+    int w = 0, h = 0;
+    if (window_) SDL_GetRendererOutputSize(r_, &w, &h);
+    else w = width(), h = height();
+    const Color& bg = stage.background;
+    bool same = !dirty_ && w == shownW_ && h == shownH_ && bg.r == shownClear_.r && bg.g == shownClear_.g &&
+                bg.b == shownClear_.b && bg.a == shownClear_.a && sameDrawing(list_, shown_);
+    if (same) {
+        ++skipped_;
+        frame_ = {};
+        return false;
+    }
+    if (window_ && stage.contentWidth() > 0 && stage.contentHeight() > 0)
+        SDL_RenderSetScale(r_, float(w / stage.contentWidth()), float(h / stage.contentHeight()));
+    execute(list_, bg);
+    std::swap(list_, shown_);
+    dirty_ = false;
+    shownW_ = w;
+    shownH_ = h;
+    shownClear_ = bg;
+    return true;
 }
 
 void Renderer::execute(const DrawList& list, Color clear)
@@ -233,7 +264,54 @@ void Renderer::execute(const DrawList& list, Color clear)
     SDL_SetRenderDrawColor(r_, u(clear.r), u(clear.g), u(clear.b), u(clear.a));
     SDL_RenderClear(r_);
     SDL_SetRenderDrawBlendMode(r_, SDL_BLENDMODE_BLEND);
+    runCmds(list);
+    total_.commands += frame_.commands;
+    total_.drawCalls += frame_.drawCalls;
+    if (frameNo_ % 60 == 0) purge();
+}
+
+void Renderer::drawLayer(const DrawList& layer, size_t index)
+{
+    if (layers_.size() <= index) layers_.resize(index + 1);
+    LayerTex& L = layers_[index];
+    int w = 0, h = 0;
+    SDL_GetRendererOutputSize(r_, &w, &h);
+    float sx = 1, sy = 1;
+    SDL_RenderGetScale(r_, &sx, &sy);
+    bool fresh = L.tex && L.w == w && L.h == h && L.sx == sx && L.sy == sy && sameDrawing(layer, L.shown);
+    if (!fresh) {
+        if (L.tex && (L.w != w || L.h != h)) {
+            SDL_DestroyTexture(L.tex);
+            L.tex = nullptr;
+        }
+        if (!L.tex) {
+            L.tex = SDL_CreateTexture(r_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
+            if (L.tex) SDL_SetTextureBlendMode(L.tex, SDL_BLENDMODE_BLEND);
+        }
+        if (!L.tex || SDL_SetRenderTarget(r_, L.tex) != 0) {
+            // No texture to draw into: the layer is drawn straight, as any other commands.
+            runCmds(layer);
+            return;
+        }
+        L.w = w, L.h = h, L.sx = sx, L.sy = sy;
+        SDL_RenderSetScale(r_, sx, sy);
+        SDL_SetRenderDrawColor(r_, 0, 0, 0, 0);
+        SDL_RenderClear(r_);
+        SDL_SetRenderDrawBlendMode(r_, SDL_BLENDMODE_BLEND);
+        runCmds(layer);
+        SDL_SetRenderTarget(r_, nullptr);
+        SDL_RenderSetScale(r_, sx, sy);
+        L.shown = layer;
+        ++frame_.layerRedraws;
+    }
+    SDL_RenderCopy(r_, L.tex, nullptr, nullptr);
+    ++frame_.drawCalls;
+}
+
+void Renderer::runCmds(const DrawList& list)
+{
     int clip = -1;
+    SDL_RenderSetClipRect(r_, nullptr);
     for (const DrawCmd& c : list.cmds) {
         if (c.clip != clip) {
             clip = c.clip;
@@ -254,12 +332,14 @@ void Renderer::execute(const DrawList& list, Color clear)
         case DrawCmd::Type::Text:
             if (Tex* t = textTexture(c)) drawTextured(t->tex, t->w, t->h, c);
             break;
+        case DrawCmd::Type::Layer:
+            if (c.layer >= 0 && size_t(c.layer) < list.layers.size()) drawLayer(list.layers[size_t(c.layer)], size_t(c.layer));
+            // The layer drew on its own target: the clip of this list is set again.
+            SDL_RenderSetClipRect(r_, clip < 0 ? nullptr : &list.clips[size_t(clip)]);
+            break;
         }
     }
     SDL_RenderSetClipRect(r_, nullptr);
-    total_.commands += frame_.commands;
-    total_.drawCalls += frame_.drawCalls;
-    if (frameNo_ % 60 == 0) purge();
 }
 
 void Renderer::purge()

@@ -17,6 +17,7 @@ struct RenderStats {
     int textRasterisations = 0; // texts turned into pixels
     int commands = 0;           // draw commands executed
     int drawCalls = 0;          // SDL drawing calls
+    int layerRedraws = 0;       // cached layers drawn afresh into their textures
 };
 
 // Draws a stage with SDL2: into a window (accelerated renderer, software as fall-back) or onto
@@ -35,6 +36,14 @@ public:
     // Builds the draw list and draws it (clearing to the stage's background). Call present()
     // afterwards for a window.
     void draw(const Stage& stage);
+    // The same, unless the frame would look exactly as the one drawn last (the same draw list,
+    // background and output size) and nothing asked for a redraw: then nothing is drawn and the
+    // answer is false, so the caller does not present either. An idle screen costs no drawing.
+    bool drawIfChanged(const Stage& stage);
+    // The window was exposed, restored or focused: the next drawIfChanged draws whatever it holds.
+    void invalidate() { dirty_ = true; }
+    // Frames that drawIfChanged skipped so far.
+    uint64_t skippedFrames() const { return skipped_; }
     void execute(const DrawList& list, Color clear);
     void present();
 
@@ -82,6 +91,15 @@ private:
     Tex* textTexture(const DrawCmd& c);
     SDL_Texture* upload(SDL_Surface* s, const FillEffect& e, Filter f);
     void drawTextured(SDL_Texture* tex, int texW, int texH, const DrawCmd& c);
+    void runCmds(const DrawList& list);
+    void drawLayer(const DrawList& layer, size_t index);
+    struct LayerTex {
+        SDL_Texture* tex = nullptr;
+        int w = 0, h = 0;
+        float sx = 1, sy = 1;
+        DrawList shown;
+    };
+    std::vector<LayerTex> layers_;
     void purge();
 
     SDL_Renderer* r_ = nullptr;
@@ -89,7 +107,11 @@ private:
     SDL_Surface* surface_ = nullptr; // offscreen target
     std::unordered_map<ImageKey, Tex, ImageKeyHash> images_;
     std::unordered_map<std::string, Tex> texts_;
-    DrawList list_;
+    DrawList list_, shown_;
+    bool dirty_ = true;
+    uint64_t skipped_ = 0;
+    Color shownClear_{};
+    int shownW_ = -1, shownH_ = -1;
     RenderStats frame_, total_;
     uint64_t frameNo_ = 0, keepFrames_ = 600;
 };

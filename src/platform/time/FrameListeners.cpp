@@ -33,16 +33,24 @@ size_t FrameListeners::size() const
 
 void FrameListeners::dispatch(double nowMs)
 {
-    ++depth_;
+    // The depth falls back even when a listener throws, so removed entries are still dropped.
+    struct Depth {
+        FrameListeners& self;
+        explicit Depth(FrameListeners& s) : self(s) { ++self.depth_; }
+        ~Depth()
+        {
+            if (--self.depth_ == 0)
+                self.entries_.erase(std::remove_if(self.entries_.begin(), self.entries_.end(),
+                                                   [](const Entry& e) { return e.dead; }),
+                                    self.entries_.end());
+        }
+    } depth(*this);
     const size_t n = entries_.size();
     for (size_t i = 0; i < n; ++i) {
         if (entries_[i].dead) continue;
         auto fn = entries_[i].fn; // entries_ may grow inside the call
         if (fn) fn(nowMs);
     }
-    if (--depth_ == 0)
-        entries_.erase(std::remove_if(entries_.begin(), entries_.end(), [](const Entry& e) { return e.dead; }),
-                       entries_.end());
 }
 
 } // namespace kv

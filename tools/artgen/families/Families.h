@@ -16,6 +16,9 @@ void makeAchievements(Writer& w);  // image/achs/
 void makeScenes(Writer& w);      // backgrounds, castles, altar
 void makeMisc(Writer& w);        // small marks, stars, avatar backings, slot pictures, gfx/
 void makeFlags(Writer& w);       // gfx/langs/
+void makeUnits(Writer& w);       // image/units/ sheets, descriptors, shadows; data/ sprite offsets
+void makeEffects(Writer& w);     // image/gfx_all, image/gfx_hh effect sheets
+void makeFaces(Writer& w);       // image/unitsFaces/<id>.png, image/unitsIco/<id>.png, _tomb
 void makeItems(Writer& w);       // image/arts/item_<id>.png
 void makeAdvisors(Writer& w);    // advisor faces, link buttons, altar figures
 void makeMoreGames(Writer& w);   // moreZerizuDoriv/image/
@@ -30,6 +33,7 @@ inline constexpr Family kFamilies[] = {
     {"mini2", makeParamIcons},    {"materials", makeMaterials}, {"buildings", makeBuildings},
     {"stations", makeStations},   {"spells", makeSpells},     {"achs", makeAchievements},
     {"scenes", makeScenes},       {"misc", makeMisc},         {"flags", makeFlags},
+    {"units", makeUnits},         {"effects", makeEffects},   {"faces", makeFaces},
     {"items", makeItems},
     {"advisors", makeAdvisors},
     {"more", makeMoreGames},

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <sstream>
 #include <stdexcept>
 
@@ -20,7 +21,7 @@ std::vector<std::string> flareRoots() {
 }
 
 bool flareInstalled() {
-  return fs::exists(flareRoots().back() + "/animations/hero.txt");
+  return fs::exists(flareRoots().front() + "/animations/hero.txt");
 }
 
 namespace {
@@ -64,12 +65,17 @@ void readInto(FlareSheet& sh, const std::string& file, std::string& image) {
         if (c.size() >= 3) sh.colorMod = {uint8_t(c[0]), uint8_t(c[1]), uint8_t(c[2]), sh.colorMod.a};
       }
       if (k == "alpha_mod") sh.colorMod.a = uint8_t(std::atoi(v.c_str()));
+      if (k == "render_size" || k == "render_offset") {
+        auto c = ints(v);
+        if (c.size() >= 2) (k == "render_size" ? sh.renderW : sh.renderOX) = c[0], (k == "render_size" ? sh.renderH : sh.renderOY) = c[1];
+      }
       continue;
     }
     FlareAnim& a = sh.anims[cur];
     if (k == "frames") a.frames = std::atoi(v.c_str());
     if (k == "duration") a.durationMs = std::atof(v.c_str()) * (v.find("ms") == std::string::npos ? 1000 : 1);
     if (k == "type") a.type = v;
+    if (k == "position") a.position = std::atoi(v.c_str());
     if (k == "frame") {
       auto f = ints(v);
       if (f.size() < 8 || f[0] < 0 || f[1] < 0 || f[1] > 7) continue;
@@ -86,22 +92,50 @@ const FlareAnim* FlareSheet::anim(const std::string& name) const {
   return it == anims.end() || it->second.cells.empty() ? nullptr : &it->second;
 }
 
-const FlareSheet& flareSheet(const std::string& rel) {
+namespace {
+std::mutex& cacheMutex() {
+  static std::mutex m;
+  return m;
+}
+
+std::unique_ptr<FlareSheet> loadSheet(const std::string& rel) {
+  auto sh = std::make_unique<FlareSheet>();
+  std::string image;
+  readInto(*sh, "animations/" + rel + ".txt", image);
+  sh->image = readPicture(find(image));
+  if (sh->image.w() == 0) throw std::runtime_error("flare-game picture unreadable: " + image);
+  // Sheets cut into equal cells side by side name no frames of their own.
+  for (auto& [name, a] : sh->anims)
+    if (a.cells.empty() && sh->renderW > 0)
+      for (int i = 0; i < a.frames; ++i)
+        a.cells.push_back(std::vector<FlareFrame>(
+            8, FlareFrame{(a.position + i) * sh->renderW, 0, sh->renderW, sh->renderH, sh->renderOX, sh->renderOY}));
+  return sh;
+}
+
+std::map<std::string, std::unique_ptr<FlareSheet>>& sheetCache() {
   static std::map<std::string, std::unique_ptr<FlareSheet>> cache;
-  auto& slot = cache[rel];
-  if (!slot) {
-    auto sh = std::make_unique<FlareSheet>();
-    std::string image;
-    readInto(*sh, "animations/" + rel + ".txt", image);
-    sh->image = readPicture(find(image));
-    if (sh->image.w() == 0) throw std::runtime_error("flare-game picture unreadable: " + image);
-    slot = std::move(sh);
+  return cache;
+}
+}  // namespace
+
+const FlareSheet& flareSheet(const std::string& rel) {
+  {
+    std::lock_guard<std::mutex> lock(cacheMutex());
+    auto it = sheetCache().find(rel);
+    if (it != sheetCache().end()) return *it->second;
   }
+  // Decoded outside the lock, so other threads go on composing meanwhile.
+  auto sh = loadSheet(rel);
+  std::lock_guard<std::mutex> lock(cacheMutex());
+  auto& slot = sheetCache()[rel];
+  if (!slot) slot = std::move(sh);
   return *slot;
 }
 
 const Canvas& flarePicture(const std::string& rel) {
   static std::map<std::string, Canvas> cache;
+  std::lock_guard<std::mutex> lock(cacheMutex());
   auto it = cache.find(rel);
   if (it == cache.end()) {
     Canvas c = readPicture(find(rel));
@@ -125,13 +159,23 @@ const std::vector<std::string>& slotOrder(int dir) {
 Rgba mul(Rgba p, Rgba t) {
   return {uint8_t(p.r * t.r / 255), uint8_t(p.g * t.g / 255), uint8_t(p.b * t.b / 255), uint8_t(p.a * t.a / 255)};
 }
+
+// Recolours a pixel towards the tint by its lightness, keeping some of its own colour, so dark
+// tints do not drown the shading.
+Rgba colorize(Rgba p, Rgba t) {
+  if (t.r == 255 && t.g == 255 && t.b == 255) return {p.r, p.g, p.b, uint8_t(p.a * t.a / 255)};
+  float lum = (0.3f * p.r + 0.59f * p.g + 0.11f * p.b) / 255.0f;
+  float k = std::min(1.6f * lum + 0.08f, 1.25f);
+  auto ch = [&](uint8_t own, uint8_t tint) { return clampByte(0.75f * tint * k + 0.25f * own); };
+  return {ch(p.r, t.r), ch(p.g, t.g), ch(p.b, t.b), uint8_t(p.a * t.a / 255)};
+}
 }  // namespace
 
 Posed composeFrame(const std::vector<Layer>& layers, const std::string& anim, int frame, int dir) {
   struct Part {
     const FlareSheet* sh;
     FlareFrame f;
-    Rgba tint;
+    Rgba tint, mod;
     int order;
   };
   std::vector<Part> parts;
@@ -147,7 +191,7 @@ Posed composeFrame(const std::vector<Layer>& layers, const std::string& anim, in
     int o = int(li);
     auto pos = std::find(order.begin(), order.end(), L.slot);
     if (!L.slot.empty() && pos != order.end()) o = int(pos - order.begin()) * 100 + int(li);
-    parts.push_back({&sh, f, mul(L.tint, sh.colorMod), o});
+    parts.push_back({&sh, f, L.tint, sh.colorMod, o});
   }
   std::stable_sort(parts.begin(), parts.end(), [](const Part& a, const Part& b) { return a.order < b.order; });
   if (parts.empty()) return {Canvas(1, 1), 0, 0};
@@ -165,7 +209,7 @@ Posed composeFrame(const std::vector<Layer>& layers, const std::string& anim, in
       for (int x = 0; x < p.f.w; ++x) {
         Rgba c = p.sh->image.get(p.f.x + x, p.f.y + y);
         if (c.a == 0) continue;
-        out.pic.blend(dx + x, dy + y, mul(c, p.tint));
+        out.pic.blend(dx + x, dy + y, colorize(mul(c, p.mod), p.tint));
       }
   }
   return out;

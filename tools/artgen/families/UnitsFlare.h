@@ -26,11 +26,13 @@ struct FlareAnim {
   std::string type;  // looped, play_once, back_forth
   // [frame][direction]
   std::vector<std::vector<FlareFrame>> cells;
+  int position = 0;  // first cell of a uniformly cut sheet
 };
 struct FlareSheet {
   Canvas image;
   std::map<std::string, FlareAnim> anims;
   Rgba colorMod{255, 255, 255, 255};  // "color_mod"/"alpha_mod" of an including file
+  int renderW = 0, renderH = 0, renderOX = 0, renderOY = 0;  // uniform cells ("render_size")
   const FlareAnim* anim(const std::string& name) const;
 };
 // Reads "animations/<rel>.txt" (following INCLUDE lines) with its image; cached. Throws when the

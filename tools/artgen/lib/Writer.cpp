@@ -3,6 +3,7 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <stdexcept>
@@ -16,10 +17,13 @@ fs::path Writer::prepare(const std::string& rel) {
   if (rel.empty() || p.is_absolute()) throw std::runtime_error("not a relative resource path: " + rel);
   for (const auto& part : p)
     if (part == ".." || part == ".") throw std::runtime_error("resource path leaves its folder: " + rel);
-  if (!seen_.insert(rel).second) throw std::runtime_error("picture made twice: " + rel);
   fs::path full = root_ / p;
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (!seen_.insert(rel).second) throw std::runtime_error("picture made twice: " + rel);
   fs::create_directories(full.parent_path());
-  written_.push_back(rel);
+  // Kept sorted, so a family writing from several threads still lists the same paths in the
+  // same order on every run.
+  written_.insert(std::lower_bound(written_.begin(), written_.end(), rel), rel);
   return full;
 }
 

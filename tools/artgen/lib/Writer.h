@@ -1,6 +1,7 @@
 #pragma once
 // Writes pictures into the resource tree and keeps the list of what was written.
 #include <filesystem>
+#include <mutex>
 #include <set>
 #include <string>
 #include <vector>
@@ -18,6 +19,7 @@ class Writer {
   void png(const std::string& rel, const Canvas& c);
   void jpg(const std::string& rel, const Canvas& c, int quality = 90);
 
+  // Every path written, sorted.
   const std::vector<std::string>& written() const { return written_; }
   const std::filesystem::path& root() const { return root_; }
 
@@ -26,6 +28,7 @@ class Writer {
   std::filesystem::path root_;
   std::vector<std::string> written_;
   std::set<std::string> seen_;
+  std::mutex mutex_;  // families may write from several threads
 };
 
 }  // namespace kv::artgen

@@ -1,0 +1,213 @@
+// The castle: the buff of a castle level, the halls' training periods on the wall clock, the
+// ready tap, sending heroes back, and the dwarf mine's digging and collection.
+#include "app/HeadlessRunner.h"
+#include "app/Script.h"
+#include "platform/display/Text.h"
+#include "support/GameFixture.h"
+
+#include <algorithm>
+#include "toolkit/scrWnd.h"
+#include "town/CastleRules.h"
+#include "town/scrCastle.h"
+#include "town/scrHeroPicker.h"
+
+using namespace kv;
+
+namespace {
+
+json hero(const std::string& nick, int cls, const std::string& act, json extra = json::object())
+{
+    json h = {{"uid", "warrior"}, {"nick", nick}, {"lvl", 5}, {"class", cls}, {"act", act}, {"hiredtime", nick.size()}};
+    for (auto it = extra.begin(); it != extra.end(); ++it) h[it.key()] = *it;
+    return h;
+}
+
+class Castle : public kvtest::GameFixture {
+protected:
+    void play(json rooster, json extra = json::object())
+    {
+        json s = {{"version", "0.895"},
+                  {"castle_lvl", 2},
+                  {"unlocks", {{"castle", true}, {"dwarf_mine", true}}},
+                  {"rooster", rooster}};
+        for (auto it = extra.begin(); it != extra.end(); ++it) s[it.key()] = *it;
+        writeSave(s);
+        startPlaying();
+        game().castlemc->on();
+        frames(2);
+    }
+    void tapLink(const std::string& name)
+    {
+        auto obj = game().links[name].lock();
+        ASSERT_TRUE(obj && obj->visibleInTree()) << name;
+        Bounds b = obj->contentBounds();
+        tapAt((b.xMin + b.xMax) / 2, (b.yMin + b.yMax) / 2);
+    }
+    json& heroNamed(const std::string& nick)
+    {
+        for (auto& h : game().login["rooster"])
+            if (h["nick"] == nick) return h;
+        static json none;
+        return none;
+    }
+    std::string text(const std::string& hall, const std::string& name)
+    {
+        for (const auto& h : game().scrCastle->halls())
+            if (h->tag == hall)
+                for (const auto& c : h->row->children())
+                    if (auto t = std::dynamic_pointer_cast<Text>(c); t && t->name == name) return t->text();
+        return "";
+    }
+};
+
+} // namespace
+
+TEST(CastleRules, TheBuffOfACastleLevel)
+{
+    Random rnd(5);
+    json first = {{"castle_lvl", 1}};
+    EXPECT_FALSE(castle::checkBuff(first, rnd));
+    EXPECT_FALSE(first.contains("castle_buff"));
+    json later = {{"castle_lvl", 2}};
+    ASSERT_TRUE(castle::checkBuff(later, rnd));
+    const json buff = later["castle_buff"];
+    const auto candidates = castle::buffCandidates(buff["target"]);
+    EXPECT_NE(std::find(candidates.begin(), candidates.end(), buff["addon"].get<std::string>()), candidates.end());
+    EXPECT_FALSE(castle::checkBuff(later, rnd));
+    EXPECT_EQ(later["castle_buff"], buff);
+    EXPECT_EQ(castle::buffCandidates("holy").size(), 7u);
+    EXPECT_EQ(castle::buffCandidates("dwarf").back(), "block:10,armor:50,resist:50");
+}
+
+TEST(CastleRules, PeriodsRunOnTheWallClockAndStopWhenReady)
+{
+    json h = {{"shooting", 0}};
+    castle::count(h, "shooting", 1000);
+    EXPECT_EQ(h["shootingtime"], 1800);
+    EXPECT_EQ(h["shootingdate"], 1000);
+    castle::count(h, "shooting", 1000 + 3 * 3600);
+    EXPECT_TRUE(h["shootingready"]);
+    const json ready = h;
+    castle::count(h, "shooting", 1000 + 9 * 3600);
+    EXPECT_EQ(h["shootingtime"], ready["shootingtime"]);
+    std::vector<json*> heroes = {&h};
+    EXPECT_EQ(castle::levelUp(heroes, "shooting", 50000), std::vector<double>{1});
+    EXPECT_EQ(h["shooting"], 1);
+    EXPECT_EQ(h["shootingtime"], 2100);
+    EXPECT_FALSE(h.contains("shootingready"));
+    EXPECT_TRUE(castle::levelUp(heroes, "shooting", 50001).empty());
+}
+
+TEST(CastleRules, DiggingStopsAtFiveOrSixWaiting)
+{
+    Random rnd(3);
+    json h = {{"mining", 10}, {"mined", 0}}; // level 10: every tick picks twice
+    json waiting = json::array({"iron", "iron", "iron", "iron"});
+    EXPECT_TRUE(castle::digTick(h, waiting, 1000, rnd));
+    EXPECT_EQ(waiting.size(), 6u);
+    EXPECT_FALSE(castle::digTick(h, waiting, 1000, rnd));
+    json fresh = {{"mining", 0}, {"mined", 1000 - 35}};
+    json none = json::array();
+    castle::catchUp(fresh, none, 1000, rnd);
+    EXPECT_EQ(none.size(), 3u);
+    EXPECT_EQ(fresh["mined"], 995);
+    for (const auto& m : none) EXPECT_TRUE(m == "copper" || m == "fire");
+    EXPECT_EQ(castle::pickList(7).front(), "steel");
+}
+
+TEST_F(Castle, HallsCountTrainAndSendBack)
+{
+    play(json::array({hero("Aric", 1, "sparring"), hero("Bel", 2, "shooting",
+                                                          {{"shootingtime", 1800}, {"shootingdate", startWall - 3 * 3600}}),
+                      hero("Cor", 1, "rest")}),
+         {{"castle_buff", {{"target", "elf"}, {"addon", "dmg:20,dodge:10,s:10"}}}});
+    // One sparring hero of two: no counting, and a tap asks the picker for a class-1 hero.
+    EXPECT_EQ(text("sparring", "label"), game().get_txt("sparring") + " 1/2");
+    EXPECT_FALSE(heroNamed("Aric").contains("sparringdate"));
+    tapLink("castle_sparring");
+    frames(2);
+    ASSERT_TRUE(game().heropickermc->isVisible());
+    // Only the resting class-1 hero is offered.
+    ASSERT_EQ(game().heroPicker->listedKeys().size(), 1u);
+    EXPECT_EQ(game().heroPicker->listedKeys()[0]["nick"], "Cor");
+    auto row = game().heroPicker->list()->group->child(0);
+    Bounds rb = row->contentBounds();
+    tapAt((rb.xMin + rb.xMax) / 2, (rb.yMin + rb.yMax) / 2);
+    frames(2);
+    EXPECT_EQ(heroNamed("Cor")["act"], "sparring");
+    EXPECT_TRUE(game().castlemc->isVisible());
+    EXPECT_EQ(text("sparring", "label"), game().get_txt("sparring") + " 2/2");
+    EXPECT_TRUE(heroNamed("Aric").contains("sparringdate"));
+
+    // Three hours away from the shooting hall: ready, and the tap raises exactly one level.
+    EXPECT_TRUE(heroNamed("Bel")["shootingready"]);
+    EXPECT_EQ(text("shooting", "time"), "!!!");
+    frames(60, 1000);
+    EXPECT_EQ(text("shooting", "time"), "!!!");
+    tapLink("castle_shooting");
+    EXPECT_EQ(heroNamed("Bel")["shooting"], 1);
+    EXPECT_EQ(heroNamed("Bel")["shootingtime"], 2100);
+    frames(2);
+    // Nobody ready: the tap sends the hall's heroes back, keeping their time left.
+    const double left = heroNamed("Bel")["shootingtime"].get<double>();
+    tapLink("castle_shooting");
+    EXPECT_EQ(heroNamed("Bel")["act"], "rest");
+    EXPECT_EQ(heroNamed("Bel")["shootingtime"], left);
+}
+
+TEST_F(Castle, TheMineDigsWhileClosedAndKeepsItsFindsAcrossARestart)
+{
+    play(json::array({hero("Dur", 3, "mining", {{"dwarf", true}, {"mined", startWall - 100}})}));
+    const json waiting = game().login["castle_mined"];
+    EXPECT_GE(waiting.size(), 5u);
+    EXPECT_LE(waiting.size(), 6u);
+    restart(30);
+    EXPECT_EQ(game().login["castle_mined"], waiting);
+    game().castlemc->on();
+    frames(2);
+    std::map<std::string, double> before;
+    for (const auto& m : waiting) before[m.get<std::string>()] = game().getMat(m.get<std::string>());
+    // The mine is the fifth row, below the fold of this screen: the row's tap as the player's.
+    game().scrCastle->tapHall("mining");
+    EXPECT_TRUE(game().login["castle_mined"].empty());
+    for (const auto& [m, n] : before) EXPECT_GT(game().getMat(m), n) << m;
+    EXPECT_EQ(heroNamed("Dur")["mined"], game().getSeconds());
+    EXPECT_FALSE(game().heropickermc->isVisible());
+}
+
+TEST_F(Castle, TheInfoRowShowsTheLevelAndTheBuff)
+{
+    play(json::array(), {{"castle_lvl", 1}});
+    std::function<std::string(const std::shared_ptr<DisplayObject>&)> buffText =
+        [&](const std::shared_ptr<DisplayObject>& o) -> std::string {
+        if (auto t = std::dynamic_pointer_cast<Text>(o); t && t->name == "buff") return t->text();
+        if (auto g = std::dynamic_pointer_cast<Group>(o))
+            for (const auto& c : g->children())
+                if (auto s = buffText(c); !s.empty()) return s;
+        return "";
+    };
+    EXPECT_EQ(buffText(game().castlemc->group()), "---");
+    EXPECT_FALSE(game().login.contains("castle_buff"));
+    // After a prestige the first build rolls the buff and shows it at once.
+    game().login["castle_lvl"] = 2;
+    game().castlemc->refresh();
+    ASSERT_TRUE(game().login.contains("castle_buff"));
+    EXPECT_EQ(buffText(game().castlemc->group()),
+              game().get_txt(game().login["castle_buff"]["target"].get<std::string>() + "_plural") + ":");
+}
+
+// Set KV_SHOT_DIR to keep the picture of the castle with every hall at work.
+TEST_F(Castle, Screenshot)
+{
+    kvtest::TempDir tmp("kv-shots");
+    const std::string dir = kvtest::shotDir(tmp).string();
+    play(json::array({hero("Aric", 1, "sparring", {{"sparring", 2}}), hero("Cor", 1, "sparring"),
+                      hero("Bel", 2, "shooting", {{"shooting", 1}}), hero("Ysa", 3, "casting", {{"casting", 3}}),
+                      hero("Dur", 3, "mining", {{"dwarf", true}, {"mining", 2}, {"mined", startWall - 40}})}),
+         {{"castle_lvl", 3}, {"castle_buff", {{"target", "dwarf"}, {"addon", "block:10,armor:50,resist:50"}}}});
+    frames(20, 100);
+    HeadlessRunner runner(game(), 1280, 720);
+    auto script = parseScript("frames 1\nscreenshot " + dir + "/castle_halls.png\n");
+    for (const auto& c : script.commands) ASSERT_TRUE(runner.run(c)) << runner.error();
+    EXPECT_EQ(kvtest::pngSize(dir + "/castle_halls.png"), (std::pair<int, int>{1280, 720}));
+}
