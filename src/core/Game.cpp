@@ -20,6 +20,7 @@
 #include "town/scrShop.h"
 #include "toolkit/scrOptions.h"
 #include "town/scrAltar.h"
+#include "battles/scrQuests.h"
 #include "town/scrBank.h"
 #include "online/ostrelBugtracker.h"
 #include "online/scrRateme.h"
@@ -182,6 +183,8 @@ Game::~Game()
     // Modules with frame work leave the frame listeners while they still exist.
     scrOptions.reset();
     scrAltar.reset();
+    bars.clear();
+    scrQuests.reset();
     scrBank.reset();
     tutorials.reset();
     // Windows go first: their groups leave the tree while it still exists.

@@ -72,6 +72,7 @@ class ScrBank;
 class ScrArena;
 class ScrSlaves;
 class ScrAltar;
+class ScrQuests;
 class ScrOptions;
 class OstrelBugtracker;
 class GuildScores;
@@ -369,6 +370,8 @@ public:
     std::unique_ptr<ScrArena> scrArena;
     std::unique_ptr<ScrSlaves> scrSlaves;
     std::unique_ptr<ScrAltar> scrAltar;
+    // The quests window and the quest-end window (battles/scrQuests.h).
+    std::unique_ptr<ScrQuests> scrQuests;
     std::unique_ptr<ScrOptions> scrOptions;
 
     // ---- Saving -------------------------------------------------------------------------------

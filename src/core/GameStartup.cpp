@@ -27,6 +27,7 @@
 #include "toolkit/scrOptions.h"
 #include "toolkit/scrTutorial.h"
 #include "town/scrAltar.h"
+#include "battles/scrQuests.h"
 #include "town/scrBank.h"
 #include "platform/display/Shapes.h"
 #include "platform/system/System.h"
@@ -307,6 +308,7 @@ void Game::loadScreenModules()
     linkQuestSaves(*this);
     loadModule("scrQuestEnd");
     questend->setVisible(false);
+    scrQuests = std::make_unique<ScrQuests>(*this);
     loadModule("scrOutland");
     attachOutland(*this);
     outlandmc->setVisible(false);

@@ -72,6 +72,9 @@ public:
     // The quests window drops its two unlock-task rows (`temp1`, `temp2`) so that its next build
     // makes them in the current language.
     std::function<void()> dropQuestTempRows;
+    // The prestige reset ends every running quest trip without paying (clears `stime`, `ftime`,
+    // `loot`, `party_speed`); attached by the quests window.
+    std::function<void()> clearRunningQuests;
     // Database clients shared by the online modules (online/Firebase.h); the first module that
     // needs one makes it, the others reuse it.
     std::shared_ptr<Firebase> arenadb;  // arena and slave market
