@@ -341,7 +341,7 @@ void ScrArena::showMyTeamPicker()
     for (int i = 0; i < 3; ++i) {
         json* h = member(i);
         if (h && g.heroPicker) {
-            g.heroPicker->addHero(list_->group, *h, 0, y + L.wndItemH / 2, [this, i] { pick(i); });
+            g.heroPicker->addHero(list_->group, *h, 0, y + L.wndItemH / 2, [this, i](json&) { pick(i); });
             y += L.wndItemH;
             continue;
         }
