@@ -1,5 +1,6 @@
 #include "battles/questBar.h"
 
+#include "battles/objUnit.h"
 #include "battles/questsModule.h"
 #include "battles/rules/QuestRules.h"
 #include "battles/scrQuests.h"
@@ -617,13 +618,24 @@ QuestRow::UnitView& QuestRow::unitView(size_t index)
     v.view = newGroup(animc_);
     const auto& u = engine_->units()[index];
     const bool hero = u.gid == battle::player_gid;
-    if (auto bg = wndlook::image(g_, "image/unitsFaces/_bg.png")) {
-        bg->setScale(s, s);
-        v.view->insert(bg);
-    }
-    if (auto face = wndlook::image(g_, "image/unitsFaces/" + u.uid + ".png")) {
-        face->setScale(hero ? s : -s, s);
-        v.view->insert(face);
+    // The animated actor when the unit's art exists, else its face on the portrait frame.
+    auto actor = std::make_shared<objUnit>(g_, u.artId.empty() ? u.uid : u.artId, u.gid);
+    if (actor->unit_data) {
+        actor->group()->setScale(s, s);
+        actor->group()->setPosition(0, 12 * s);
+        v.view->insert(actor->group());
+        actor->setDir(hero ? 1 : -1, 0);
+        actor->setAct(u._dead ? "death" : "idle");
+        v.actor = actor;
+    } else {
+        if (auto bg = wndlook::image(g_, "image/unitsFaces/_bg.png")) {
+            bg->setScale(s, s);
+            v.view->insert(bg);
+        }
+        if (auto face = wndlook::image(g_, "image/unitsFaces/" + u.uid + ".png")) {
+            face->setScale(hero ? s : -s, s);
+            v.view->insert(face);
+        }
     }
     v.hp = g_.ostrel.add_bar(v.view, "gui/kv_bar2", 40 * s, std::nullopt, hero ? 0.2f : 0.9f, hero ? 0.8f : 0.1f, 0.1f);
     v.hp->view->setPosition(0, 26 * s);
@@ -666,7 +678,7 @@ void QuestRow::animate(double dtime)
         v.view->setPosition(x + lunge, -10 * s);
         const double hpmax = u.hps.hpmax();
         if (v.hp) v.hp->refresh(hpmax > 0 ? std::max(0.0, u.hps.hp()) / hpmax : 0);
-        v.view->alpha = u._dead ? 0.35 : 1;
+        if (!v.actor) v.view->alpha = u._dead ? 0.35 : 1;
     }
     for (auto& f : floaters_) {
         f.left -= dtime;
@@ -684,8 +696,10 @@ void QuestRow::animate(double dtime)
 
 void QuestRow::actionStarted(const battle::BattleUnit& u, const std::string& action, double lengthMs)
 {
-    if (!animc_ || action != "attack") return;
-    unitView(u.index).lungeLeft = std::min(lengthMs, 200.0);
+    if (!animc_) return;
+    UnitView& v = unitView(u.index);
+    if (v.actor) v.actor->setAct(action);
+    if (action == "attack" && !v.actor) v.lungeLeft = std::min(lengthMs, 200.0);
 }
 
 void QuestRow::floatingText(const battle::BattleUnit& u, const std::string& text)
@@ -713,7 +727,12 @@ void QuestRow::stunOff(const battle::BattleUnit& u)
 
 void QuestRow::died(const battle::BattleUnit& u)
 {
-    if (animc_) unitView(u.index).view->alpha = 0.35;
+    if (!animc_) return;
+    UnitView& v = unitView(u.index);
+    if (v.actor)
+        v.actor->setAct("death");
+    else
+        v.view->alpha = 0.35;
 }
 
 void QuestRow::fightStarted()

@@ -16,6 +16,7 @@ namespace kv {
 class Game;
 class DisplayObject;
 class Frame;
+class objUnit;
 class Group;
 class Text;
 class ProgressBar;
@@ -73,6 +74,7 @@ private:
         std::shared_ptr<Group> view;
         std::shared_ptr<ProgressBar> hp;
         std::shared_ptr<DisplayObject> stars;
+        std::shared_ptr<objUnit> actor; // the unit's animated figure (none without its art)
         double homeX = 0, lunge = 0, lungeLeft = 0;
     };
     struct Floater {

@@ -297,6 +297,8 @@ void ScrPrestige::reset()
     const auto uids = prestige::reset(g.login, tags, g.kavor.matsData, kept);
     for (const auto& uid : uids) g.kavor.addStat("keeped_" + uid);
     g.ostrelAnalytics->logevent("reset_progress", {{"reset_progress", g.login["castle_lvl"]}});
+    // The quest rows end their running trips (the save fields are gone already).
+    if (g.kavor.clearRunningQuests) g.kavor.clearRunningQuests();
     g.expeditionRows.clear();
     honorStage_ = 0;
     if (g.invmc) {

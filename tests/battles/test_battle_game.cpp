@@ -17,6 +17,8 @@ TEST_F(BattleInGame, FightsOverTheGamesRecordsAndLog)
                    {"uid":"highelf","nick":"Lira","lvl":9,"hp":300,"hpmax":300,"dmg":5,"dmg_type":1,
                     "reload":1100,"healing":100,"dmg_crit_v":150,"hiredtime":6,"s":18,"act":"quest","quest":"Quest 3"}]})"));
     auto& g = startGame();
+    // The quest's row took the trip up at start; this engine fights on a fresh log.
+    kv::battleLogs(g).logs_clear(g.login, *g.questSave(2), "engine_test");
     // The figures the barrack's pass would compute, set here as the test needs them.
     // (The pass sorts the newest hire first.)
     for (json& h : g.login["rooster"])
