@@ -57,10 +57,6 @@ public:
     json petsData = json::object();
     std::function<void()> updateNotifications;                 // shop badge to the front
     std::function<void(const std::string&)> reportBug;         // error report, fire and forget
-    std::function<bool(const std::string&)> bankmcOn;          // the bank opened on a material's tab
-    std::function<const json*(const std::string&)> getPetData; // a pet's catalogue record (petsData)
-    // `on` of the item picker `itempickermc` with its `perform` (the chosen inventory record).
-    std::function<void(std::function<void(json& item)>)> itempickerOn;
     // The hero picker `heropickermc`: opened with picker rules ("not_in_quest"); a tap on a hero
     // calls perform with that hero and closes it.
     std::function<void(std::function<void(const json& hero)> perform, std::vector<std::string> rules)>

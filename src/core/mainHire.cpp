@@ -11,6 +11,7 @@
 #include "toolkit/modalBox.h"
 #include "toolkit/scrWnd.h"
 #include "town/TavernRules.h"
+#include "town/scrBank.h"
 
 #include <algorithm>
 #include <cmath>
@@ -269,7 +270,7 @@ void MainHire::pay()
     }
     const auto price = *options_.price;
     if (!g.removeMat(price.attr, price.val)) {
-        if (price.attr == "money" && g.kavor.bankmcOn) g.kavor.bankmcOn("money");
+        if (price.attr == "money" && g.scrBank) g.scrBank->on("money");
         return;
     }
     wnd_->setVisible(false);

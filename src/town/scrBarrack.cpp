@@ -97,10 +97,10 @@ HeroStatsInputs ScrBarrack::statsInputs()
     in.print = [&g](const std::string& s) { g.print(s); };
     if (!statsCache_) statsCache_ = makeHeroStatsCache();
     in.cache = statsCache_;
-    if (const json* parts = js::object(g.login, "petparts"); parts && g.kavor.getPetLvl && g.kavor.getPetData) {
+    if (const json* parts = js::object(g.login, "petparts"); parts && g.kavor.getPetLvl) {
         for (auto it = parts->begin(); it != parts->end(); ++it) {
             const double lvl = g.kavor.getPetLvl(it.key());
-            const json* pet = g.kavor.getPetData(it.key());
+            const json* pet = js::object(g.kavor.petsData, it.key());
             const json* prms = pet ? js::list(*pet, "prms") : nullptr;
             if (!(lvl >= 1) || !prms || !prms->is_array() || lvl > static_cast<double>(prms->size())) continue;
             if (auto s = js::asText((*prms)[static_cast<size_t>(lvl) - 1])) in.petStrings.push_back(*s);

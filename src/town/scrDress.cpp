@@ -22,6 +22,7 @@
 #include "town/HeroStats.h"
 #include "town/scrBarrack.h"
 #include "town/scrHeroPicker.h"
+#include "town/scrInventory.h"
 
 #include <cmath>
 
@@ -445,8 +446,13 @@ void ScrDress::consume()
     const double price = consumePrice(*h);
     if (js::text(*h, "uid") == "dwarrior") {
         // Nothing is charged until a perk is granted.
-        if (!g.checkMat("diamonds", price) || !g.kavor.itempickerOn) return;
-        g.kavor.itempickerOn([this, key, price](json& item) { consumeItem(key, item, price); });
+        if (!g.checkMat("diamonds", price) || !g.scrItemPicker || !g.itempickermc) return;
+        g.scrItemPicker->perform = [this, key, price](const json& item) {
+            json chosen = item;
+            consumeItem(key, chosen, price);
+        };
+        g.putScene(g.itempickermc, wnd_);
+        g.itempickermc->on();
         return;
     }
     if (!g.heroPicker) return;

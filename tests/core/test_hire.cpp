@@ -4,6 +4,7 @@
 #include "core/HeroNames.h"
 #include "town/HeroTestHelpers.h"
 #include "town/TavernRules.h"
+#include "town/scrBank.h"
 
 #include <algorithm>
 
@@ -161,8 +162,7 @@ TEST_F(Hire, PayKindWithItsQuestionAndConfirmKind)
     writeHeroesSave(json::array({heroRec("warrior", "Ash", 1), heroRec("highelf", "Bree", 2)}), {{"money", 150}});
     startPlaying();
     Game& g = game();
-    std::vector<std::string> bank, bugs;
-    g.kavor.bankmcOn = [&](const std::string& m) { bank.push_back(m); return true; };
+    std::vector<std::string> bugs;
     g.kavor.reportBug = [&](const std::string& t) { bugs.push_back(t); };
     auto removeHero = [&](json& h) { g.mainGroup.removeHeroFromRooster(&h); };
 
@@ -189,7 +189,10 @@ TEST_F(Hire, PayKindWithItsQuestionAndConfirmKind)
     g.confirmationmc->on();
     frames(1);
     tapLink("confirm_pay");
-    EXPECT_EQ(bank, (std::vector<std::string>{"money"}));
+    ASSERT_TRUE(g.scrBank);
+    EXPECT_TRUE(g.scrBank->shown());
+    EXPECT_EQ(g.scrBank->page(), "money");
+    g.scrBank->off();
     EXPECT_EQ(rooster().size(), 1u);
 
     // Without a callback nothing is taken at all.

@@ -8,6 +8,7 @@
 #include "town/HeroStats.h"
 #include "town/HeroTestHelpers.h"
 #include "town/scrDress.h"
+#include "town/scrInventory.h"
 
 #include <algorithm>
 #include <cmath>
@@ -266,20 +267,28 @@ TEST_F(Sheet, TheDwarriorPaysOnlyForAPerk)
                     {{"diamonds", 9},
                      {"items", json::parse(R"([{"uid":57,"quality":1},{"uid":32,"quality":3}])")}});
     Game& g = startPlaying();
-    std::vector<std::string> picks;
-    g.kavor.itempickerOn = [&](std::function<void(json&)> perform) {
-        picks.push_back("open");
-        if (!g.login["items"].empty()) perform(g.login["items"][0]);
+    // The item picker's row of a catalogue id.
+    auto pick = [&](int id) {
+        ASSERT_TRUE(g.itempickermc->isVisible());
+        auto& list = g.scrItemPicker->list();
+        for (const auto& key : list.order())
+            if (const auto* r = list.row(key); r && js::num(r->record, "uid") == id) {
+                tapObj(r->view, "the item");
+                return;
+            }
+        FAIL() << "no row for item " << id;
     };
     // An item without properties: a toast, no charge, the item stays.
     openSheetOf("Thrum");
     g.itemsData.records["57"].erase("prms");
     tapLink("consume");
+    pick(57);
     EXPECT_EQ(g.getMat("diamonds"), 9);
     EXPECT_EQ(g.login["items"].size(), 2u);
     // A sword: the fourth perk replaces the oldest for 9 diamonds.
-    std::swap(g.login["items"][0], g.login["items"][1]);
+    if (!g.dressmc->isVisible()) openSheetOf("Thrum");
     tapLink("consume");
+    pick(32);
     EXPECT_EQ(g.getMat("diamonds"), 0);
     EXPECT_EQ(g.login["items"].size(), 1u);
     const json& addons = (*heroNamed("Thrum"))["addons"];
@@ -287,8 +296,9 @@ TEST_F(Sheet, TheDwarriorPaysOnlyForAPerk)
     EXPECT_EQ(addons[0], "dmg:2");
     EXPECT_EQ(addons[2], "dmg:18");
     // Without the price in hand the picker does not open.
+    if (!g.dressmc->isVisible()) openSheetOf("Thrum");
     tapLink("consume");
-    EXPECT_EQ(picks.size(), 2u);
+    EXPECT_FALSE(g.itempickermc->isVisible());
 }
 
 TEST_F(Sheet, TheBlackMageConsumesAHeroThroughItsOverlay)
