@@ -8,14 +8,11 @@ void attachOutland(Game& game)
 {
     Game& g = game;
     g.kavor.petsData = outland::petsData();
-    g.kavor.getPetData = [&g](const std::string& pet) -> const json* {
-        auto it = g.kavor.petsData.find(pet);
-        return it == g.kavor.petsData.end() ? nullptr : &*it;
-    };
     g.kavor.getPetLvl = [&g](const std::string& pet) {
         // Ids the catalogue does not know give nothing, whatever the save holds.
         return outland::isPet(pet) ? outland::getPetLvl(g.login, pet) : 0.0;
     };
+    g.kavor.clearRunningExpeditions = [&g] { outland::dropExpeditions(g.login); };
 }
 
 outland::Services outlandServices(Game& game)

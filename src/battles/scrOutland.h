@@ -7,7 +7,7 @@ namespace kv {
 
 class Game;
 
-// As the module loads: `petsData`, `getPetData` and `getPetLvl` on `kavor`.
+// As the module loads: `petsData`, `getPetLvl` and `clearRunningExpeditions` on `kavor`.
 void attachOutland(Game& game);
 // The rules' services over this game: its statistics and materials.
 outland::Services outlandServices(Game& game);

@@ -75,6 +75,8 @@ public:
     // The prestige reset ends every running quest trip without paying (clears `stime`, `ftime`,
     // `loot`, `party_speed`); attached by the quests window.
     std::function<void()> clearRunningQuests;
+    // Ends the running expeditions without paying (the prestige reset); set by the outland.
+    std::function<void()> clearRunningExpeditions;
     // Database clients shared by the online modules (online/Firebase.h); the first module that
     // needs one makes it, the others reuse it.
     std::shared_ptr<Firebase> arenadb;  // arena and slave market

@@ -299,6 +299,7 @@ void ScrPrestige::reset()
     g.ostrelAnalytics->logevent("reset_progress", {{"reset_progress", g.login["castle_lvl"]}});
     // The quest rows end their running trips (the save fields are gone already).
     if (g.kavor.clearRunningQuests) g.kavor.clearRunningQuests();
+    if (g.kavor.clearRunningExpeditions) g.kavor.clearRunningExpeditions();
     g.expeditionRows.clear();
     honorStage_ = 0;
     if (g.invmc) {

@@ -30,7 +30,7 @@ TEST_F(OutlandGame, PetsRaiseCraftersOnceWhateverTheRuns)
     EXPECT_EQ(value(0), 20);
     EXPECT_EQ(value(1), 15);
     EXPECT_EQ(g.kavor.getPetLvl("wyvern"), 0);
-    EXPECT_EQ(g.kavor.getPetData("wyvern"), nullptr);
+    EXPECT_FALSE(g.kavor.petsData.contains("wyvern"));
 }
 
 TEST_F(OutlandGame, UpgradeSpendsPartsRerunsCraftersAndSaves)

@@ -132,15 +132,16 @@ TEST_F(SaveRecord, MigrationsOfOlderSaves)
 
 TEST_F(SaveRecord, QuestRecordsKeepPositionalAndNamedKeysThroughSaveAndLoad)
 {
-    writeSave(json::parse(R"({"version":"0.895","quests":{"1":{"p":0,"stime":5},"2":{"p":0},
+    writeSave(json::parse(R"({"version":"0.895","quests":{"1":{"p":0,"seen":5},"2":{"p":0},
                               "forestQuest 3":{"hp":120}}})"));
     auto& g = startGame();
-    EXPECT_EQ(kv::SaveRecord::questSave(g.login, 1)->at("stime"), 5);
+    // (A field of the record's own: a trip without a party would be ended by its row.)
+    EXPECT_EQ(kv::SaveRecord::questSave(g.login, 1)->at("seen"), 5);
     EXPECT_EQ(kv::SaveRecord::questSave(g.login, "forestQuest 3")->at("hp"), 120);
     g.saveGame();
     frames(1);
     auto& g2 = restart(10);
-    EXPECT_EQ(kv::SaveRecord::questSave(g2.login, 1)->at("stime"), 5);
+    EXPECT_EQ(kv::SaveRecord::questSave(g2.login, 1)->at("seen"), 5);
     EXPECT_NE(kv::SaveRecord::questSave(g2.login, 2), nullptr);
     EXPECT_EQ(kv::SaveRecord::questSave(g2.login, "forestQuest 3")->at("hp"), 120);
 

@@ -363,7 +363,9 @@ protected:
         clock_ = std::make_shared<kv::ManualClock>(startWall);
         auto& g = makeGame();
         g.start();
-        // Two quests of known trip times in place of the catalogue's.
+        // Two quests of known trip times in place of the catalogue's, watched by bars of the
+        // test's own instead of the quest rows.
+        g.bars.clear();
         g.quests = {{{"tag", "Quest 1"}, {"lvl", 0}, {"time", 600}}, {{"tag", "Quest 2"}, {"lvl", 1}, {"time", 900}}};
         auto b = std::make_unique<Bar>(0);
         bar = b.get();

@@ -287,7 +287,9 @@ TEST_F(WndTest, ScrollbarOnlyWithTheSettingAndAList)
         SCOPED_TRACE(bar);
         writeSettings(json{{"scrollbarBol", bar}});
         kv::Game& g = startAt("linux", 1280, 720);
-        kv::Wnd* w = g.questsmc;
+        // A window of no module, so no list of its own is there yet.
+        kv::Wnd* w = g.newWnd("probe");
+        g.resizeHandler();
         w->resizeMask();
         EXPECT_EQ(w->scrollbar()->numChildren(), 0u);
         EXPECT_FALSE(w->_scrolltop);
