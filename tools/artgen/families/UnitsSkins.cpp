@@ -28,12 +28,12 @@ std::string slotOf(const std::string& item) {
 
 // "m:plate_helm,plate_cuirass#ffe0a0,longsword,-feet": an avatar of the male or female body; a
 // "#rrggbb" tints that piece; "-slot" leaves a body part out (flyers have no legs).
-std::vector<Layer> avatar(const std::string& spec) {
-  std::string body = spec.substr(0, 1) == "f" ? "female" : "male";
+std::vector<Layer> avatar(const std::string& look) {
+  std::string body = look.substr(0, 1) == "f" ? "female" : "male";
   std::vector<Layer> out;
   std::vector<std::string> omit;
   std::map<std::string, bool> filled;
-  std::stringstream ss(spec.substr(2));
+  std::stringstream ss(look.substr(2));
   std::string item;
   while (std::getline(ss, item, ',')) {
     if (item.empty()) continue;
@@ -59,11 +59,11 @@ std::vector<Layer> avatar(const std::string& spec) {
   return out;
 }
 
-Skin hero(const std::string& id, const std::string& spec, const std::string& attack, uint32_t tint = 0xffffff,
+Skin hero(const std::string& id, const std::string& look, const std::string& attack, uint32_t tint = 0xffffff,
           float squat = 1.0f, float scale = 0.8f) {  // scale against the flare avatar
   Skin s;
   s.id = s.atlas = id;
-  s.layers = avatar(spec);
+  s.layers = avatar(look);
   s.attack = attack;
   s.tint = rgb(tint);
   s.squat = squat;
