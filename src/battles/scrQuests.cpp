@@ -45,6 +45,39 @@ QuestRow* ScrQuests::row(size_t questIndex) const
     return questIndex < g_.bars.size() ? dynamic_cast<QuestRow*>(g_.bars[questIndex].get()) : nullptr;
 }
 
+void ScrQuests::refreshExpeditions()
+{
+    json* outlands = js::list(g_.login, "outlands");
+    if (!outlands) return;
+    // Collected expeditions leave the save and their rows go with them.
+    for (size_t i = outlands->size(); i-- > 0;) {
+        json& rec = (*outlands)[i];
+        if (!rec.is_object() || !js::flag(rec, "dead")) continue;
+        g_.expeditionRows.erase(outlandRowKey(rec));
+        outlands->erase(outlands->begin() + static_cast<std::ptrdiff_t>(i));
+    }
+    for (size_t i = 0; i < outlands->size(); ++i) {
+        const json& rec = (*outlands)[i];
+        if (!rec.is_object() || !js::get(rec, "id")) continue;
+        const std::string key = outlandRowKey(rec);
+        auto& row = g_.expeditionRows[key];
+        if (!row) {
+            if (!g_.kavor.addOutlandBar) {
+                g_.expeditionRows.erase(key);
+                continue;
+            }
+            const std::string state = js::text(rec, "state");
+            row = g_.kavor.addOutlandBar(list_->group, key.substr(7));
+            if (!row) {
+                g_.expeditionRows.erase(key);
+                continue;
+            }
+            if (state != "end") row->restore();
+        }
+        row->refresh(0);
+    }
+}
+
 void ScrQuests::refresh()
 {
     const Layout& L = g_.layout;
@@ -58,6 +91,7 @@ void ScrQuests::refresh()
             refresh();
         },
         {"kv_red_down.png", "kv_red_up.png"}, [this] { return js::truthy(g_.login, "settings_quest_order"); });
+    refreshExpeditions();
     for (size_t i = 0; i < g_.bars.size(); ++i)
         if (g_.bars[i]) g_.bars[i]->refresh(0);
     if (!js::has(g_.login, "potion")) g_.login["potion"] = 0;

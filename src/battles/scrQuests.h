@@ -20,6 +20,9 @@ public:
 
     // Rebuilds the window: rows refreshed, then placed in the chosen order.
     void refresh();
+    // Expedition rows: collected records dropped, a row made (and its party restored) for each
+    // record that has none, every row redrawn.
+    void refreshExpeditions();
     QuestRow* row(size_t questIndex) const;
     const std::shared_ptr<ScrollList>& list() const { return list_; }
 

@@ -38,6 +38,13 @@ namespace fs = std::filesystem;
 
 namespace kv {
 
+std::string outlandRowKey(const json& record)
+{
+    const json* id = js::get(record, "id");
+    if (!id) return "outland";
+    return "outland" + (id->is_string() ? id->get<std::string>() : js::numberText(js::asNum(*id).value_or(0)));
+}
+
 // ---- Service addresses ----------------------------------------------------------------------
 
 const std::vector<std::string>& ServiceAddresses::keys()
@@ -370,11 +377,8 @@ void Game::tick()
         if (!outlands || i >= outlands->size()) break;
         json& rec = (*outlands)[i];
         if (!rec.is_object() || js::flag(rec, "dead")) continue;
-        const json* id = js::get(rec, "id");
-        if (!id) continue;
-        std::string key = "outland" + (id->is_string() ? id->get<std::string>()
-                                                       : js::numberText(js::asNum(*id).value_or(0)));
-        auto row = expeditionRows.find(key);
+        if (!js::get(rec, "id")) continue;
+        auto row = expeditionRows.find(outlandRowKey(rec));
         if (row == expeditionRows.end() || !row->second) continue;
         if (auto time = js::optNum(rec, "time"))
             if (auto p = progress(rec, *time, seconds)) storeNum(rec, "p", *p);

@@ -16,6 +16,8 @@ namespace kv {
 
 class Game;
 class Firebase;
+class ExpeditionRow;
+class Group;
 
 class Kavor {
 public:
@@ -77,6 +79,10 @@ public:
     std::function<void()> clearRunningQuests;
     // Ends the running expeditions without paying (the prestige reset); set by the outland.
     std::function<void()> clearRunningExpeditions;
+    // `addOutlandBar`: makes the row of the outland save record with this `id` inside the quests
+    // window's list; set by the outland.
+    std::function<std::unique_ptr<ExpeditionRow>(const std::shared_ptr<Group>& list, const std::string& id)>
+        addOutlandBar;
     // Database clients shared by the online modules (online/Firebase.h); the first module that
     // needs one makes it, the others reuse it.
     std::shared_ptr<Firebase> arenadb;  // arena and slave market

@@ -28,7 +28,12 @@ class ExpeditionRow {
 public:
     virtual ~ExpeditionRow() = default;
     virtual void refresh(double dtime) {}
+    // Rebuilds the party from the heroes' records (a row made for a record that is under way).
+    virtual void restore() {}
 };
+
+// The cache key of an outland save record's row: "outland" + its `id`.
+std::string outlandRowKey(const json& record);
 
 // `arenaBar` of `mainGroup`: the row of the running arena fight.
 class ArenaBar {
