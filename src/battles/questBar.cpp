@@ -51,8 +51,16 @@ QuestRow::QuestRow(Game& game, size_t questIndex, const std::shared_ptr<Group>& 
     // The row is inert exactly while its party walks (its option buttons take the taps).
     auto base = defaultDisabledRule(g_);
     btn->disabled = [this, base](double x, double y) { return walking() || (base && base(x, y)); };
+    // Hover: the avatar lights, the loot preview shows unless a party is out, and the barrack
+    // colours the hero a tap would send.
     btn->onOver = [this] {
-        if (avatar_) avatar_->view->alpha = 1;
+        if (avatar_) g_.ostrel.addBrightness(avatar_->view, 0.1);
+        json* sv = save();
+        if (preview_ && !ico_ && (!sv || !js::has(*sv, "state") || !engine_)) preview_->isVisible = true;
+        if (g_.scrQuests) g_.scrQuests->highlightPickableHero();
+    };
+    btn->onOut = [this] {
+        if (avatar_) g_.ostrel.removeBrightness(avatar_->view);
     };
     layout();
 }

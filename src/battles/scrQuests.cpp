@@ -1,6 +1,8 @@
 #include "battles/scrQuests.h"
 
+#include "battles/questTemp.h"
 #include "battles/questsModule.h"
+#include "battles/rules/UnlockTasks.h"
 #include "battles/rules/QuestCatalogue.h"
 #include "battles/rules/QuestEndRules.h"
 #include "battles/rules/QuestRules.h"
@@ -14,6 +16,8 @@
 #include "platform/display/Text.h"
 #include "toolkit/injectScrGUI.h"
 #include "toolkit/scrWnd.h"
+#include "town/scrBarrack.h"
+#include "town/scrCastle.h"
 
 #include <algorithm>
 #include <cmath>
@@ -34,6 +38,11 @@ ScrQuests::ScrQuests(Game& game) : g_(game), wnd_(game.questsmc), end_(game.ques
         if (end_->isVisible()) end_->off();
     };
     g_.kavor.clearRunningQuests = [this] { prestigeCleanup(); };
+    g_.kavor.dropQuestTempRows = [this] { dropTempRows(); };
+    wnd_->onResize = [this] { dropTempRows(); };
+    wnd_->offHandler = [this] {
+        if (g_.layout.scrOneMode && g_.roosmc) g_.roosmc->on();
+    };
     end_->offHandler = [this] {
         if (g_.questsmc) g_.questsmc->on();
         if (endRow_ && g_.mainGroup.showRateMeWnd) g_.mainGroup.showRateMeWnd(endRow_->questRecord());
@@ -95,6 +104,9 @@ void ScrQuests::refresh()
     for (size_t i = 0; i < g_.bars.size(); ++i)
         if (g_.bars[i]) g_.bars[i]->refresh(0);
     if (!js::has(g_.login, "potion")) g_.login["potion"] = 0;
+    unlockTasks();
+    if (temp1_) temp1_->refresh();
+    if (temp2_) temp2_->refresh();
     // Placement: every shown row takes the next place from the top.
     const auto& kids = list_->group->children();
     const bool newestFirst = js::truthy(g_.login, "settings_quest_order");
@@ -338,6 +350,189 @@ void ScrQuests::showLog()
 {
     showLog_ = true;
     refreshEnd();
+}
+
+namespace {
+
+json priceList(const battle::PriceEntry& p)
+{
+    if (p.item) return json::array({{{"mtype", "item"}, {"id", p.id}, {"count", p.amount}}});
+    return json::array({{{"mtype", "mat"}, {"attr", p.attr}, {"val", p.amount}}});
+}
+
+bool unlocked(const json& login, const char* flag)
+{
+    const json* u = js::get(login, "unlocks");
+    return u && js::truthy(*u, flag);
+}
+
+} // namespace
+
+void ScrQuests::unlockTasks()
+{
+    const json* rooster = js::list(g_.login, "rooster");
+    bool hasDwarf = false;
+    if (rooster)
+        for (const json& h : *rooster) hasDwarf = hasDwarf || (h.is_object() && js::truthy(h, "dwarf"));
+    // The castle lot's price and the build-castle row read the castle buff: roll it first.
+    if (!temp1_ && g_.scrCastle) {
+        const bool castle = unlocked(g_.login, "castle"), site = unlocked(g_.login, "castle_site");
+        const bool expeditions = (castle || js::num(g_.login, "questlvlmax") > 9) && !unlocked(g_.login, "outland");
+        const bool dig = (castle || site) && !unlocked(g_.login, "dwarf_mine") && hasDwarf;
+        if (!expeditions && ((!castle && !site) || (site && !castle && !dig))) g_.scrCastle->checkBuff();
+    }
+    for (const auto& t : battle::unlockTasks(g_.login, hasDwarf, temp1_ != nullptr, temp2_ != nullptr)) {
+        auto row = addQuestTemp(g_, list_->group, t.titleKey, t.icon, priceList(t.price));
+        row->view()->name = "unlock_" + t.task;
+        g_.links[row->view()->name] = row->view();
+        const std::string task = t.task;
+        row->act = [this, task] { payTask(task); };
+        (t.slot == 2 ? temp2_ : temp1_) = row;
+        (t.slot == 2 ? temp2Task_ : temp1Task_) = task;
+    }
+}
+
+void ScrQuests::freeSlot(int slot)
+{
+    auto& row = slot == 2 ? temp2_ : temp1_;
+    if (row) row->remove();
+    row.reset();
+    (slot == 2 ? temp2Task_ : temp1Task_).clear();
+}
+
+void ScrQuests::dropTempRows()
+{
+    freeSlot(1);
+    freeSlot(2);
+}
+
+void ScrQuests::payTask(const std::string& task)
+{
+    const int slot = task == "arena" ? 2 : 1;
+    auto row = slot == 2 ? temp2_ : temp1_;
+    if (!row || (slot == 2 ? temp2Task_ : temp1Task_) != task) return;
+    const json price = row->price();
+    // Checked and taken in one step: a short price changes nothing.
+    auto pay = [this, &price] {
+        if (!g_.checkPrice(price)) return false;
+        for (const json& e : price) {
+            if (js::text(e, "mtype") == "mat") g_.removeMat(js::text(e, "attr"), js::num(e, "val"));
+            else if (js::text(e, "mtype") == "item") g_.removeItems(static_cast<int>(js::num(e, "id")), js::num(e, "count"));
+        }
+        return true;
+    };
+    json& unlocks = js::ensureObject(g_.login, "unlocks");
+    auto refreshBarrack = [this] {
+        if (g_.roosmc && g_.roosmc->refresh) g_.roosmc->refresh();
+    };
+    auto openCastle = [this] {
+        if (g_.castlemc) g_.castlemc->on();
+    };
+    auto botItem = [this](const char* tag) {
+        if (g_.shortcuts) g_.shortcuts->restoreBotItem(tag);
+    };
+    if (task == "expeditions") {
+        if (!pay()) return;
+        freeSlot(1);
+        wnd_->off();
+        unlocks["outland"] = true;
+        g_.saveGame();
+        botItem("outland");
+        g_.resizeHandler();
+    } else if (task == "castle_lot") {
+        if (!pay()) return;
+        g_.facemc.refresh();
+        if (js::num(g_.login, "castle_lvl", 1) == 1) {
+            unlocks["castle"] = true;
+            g_.itemAchievement().createAchievement(5);
+            showCastle1Tutorial();
+            if (g_.ostrelAnalytics)
+                g_.ostrelAnalytics->logevent("castle_unlock", {{"monster_unlocked", js::num(g_.login, "questlvlmax")}});
+            openCastle();
+        }
+        unlocks["castle_site"] = true;
+        freeSlot(1);
+        refreshBarrack();
+        wnd_->off();
+        g_.saveGame();
+    } else if (task == "dig") {
+        if (!g_.removeMat("teak", js::num(price[0], "val"))) return;
+        g_.facemc.refresh();
+        unlocks["dwarf_mine"] = true;
+        freeSlot(1);
+        refreshBarrack();
+        wnd_->off();
+        openCastle();
+        g_.saveGame();
+    } else if (task == "arena") {
+        if (!pay()) return;
+        unlocks["arena"] = true;
+        g_.saveGame();
+        freeSlot(2);
+        botItem("arena");
+        if (g_.roosmc) g_.roosmc->ifRefresh();
+        g_.facemc.refresh();
+        wnd_->off();
+    } else if (task == "build_castle") {
+        for (const json& e : price)
+            if (js::text(e, "mtype") == "mat" && !g_.checkMat(js::text(e, "attr"), js::num(e, "val"))) return;
+        for (const json& e : price)
+            if (js::text(e, "mtype") == "mat") g_.removeMat(js::text(e, "attr"), js::num(e, "val"));
+        g_.facemc.refresh();
+        unlocks["castle"] = true;
+        unlocks["prestige"] = true;
+        showCastle1Tutorial();
+        freeSlot(1);
+        refreshBarrack();
+        wnd_->off();
+        g_.itemAchievement().createAchievement(5);
+        if (g_.shortcutsmc) g_.shortcutsmc->ifRefresh();
+        botItem("castle");
+        botItem("prestige");
+        g_.saveGame();
+        openCastle();
+    }
+}
+
+void ScrQuests::showCastle1Tutorial()
+{
+    if (!g_.tutorials || unlocked(g_.login, "tutorial_castle1_1")) return;
+    Tutorials& t = *g_.tutorials;
+    if (!t.empty()) {
+        t.redraw();
+        return;
+    }
+    if (!(g_.roosmc && g_.roosmc->isVisible())) t.push(json{{"title", "castle1"}, {"high", "bot_barrack"}});
+    if (!(g_.castlemc && g_.castlemc->isVisible())) t.push(json{{"title", "castle1"}, {"high", "open_castle"}});
+    for (int i = 0; i < 4; ++i) t.push(json{{"title", "castle2"}});
+    t.restep();
+    t.step();
+}
+
+void ScrQuests::highlightPickableHero()
+{
+    if (!g_.scrBarrack || !g_.roosmc || !g_.roosmc->isVisible()) return;
+    json* rooster = js::list(g_.login, "rooster");
+    if (!rooster) return;
+    auto titleOf = [this](const json& hero) -> std::shared_ptr<DisplayObject> {
+        auto rowView = g_.scrBarrack->getMCbyObj(hero);
+        if (!rowView) return nullptr;
+        for (const auto& c : rowView->children())
+            if (c->name == "titletxt") return c;
+        return nullptr;
+    };
+    for (const json& h : *rooster)
+        if (auto t = titleOf(h)) t->setFillColor(1, 1, 1);
+    const json* pick = nullptr;
+    if (json* sel = g_.scrBarrack->sel(); sel && js::text(*sel, "act") == "rest") pick = sel;
+    if (!pick)
+        for (const json& h : *rooster)
+            if (h.is_object() && js::text(h, "act") == "rest" && js::num(h, "hp") > 0) {
+                pick = &h;
+                break;
+            }
+    if (!pick) return;
+    if (auto t = titleOf(*pick)) t->setFillColor(0.4f, 0.9f, 0.3f);
 }
 
 void ScrQuests::prestigeCleanup()

@@ -4,12 +4,14 @@
 #include "battles/questBar.h"
 
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace kv {
 
 class Game;
 class Wnd;
+class QuestTempRow;
 struct ScrollList;
 
 class ScrQuests {
@@ -37,7 +39,25 @@ public:
     // The running quests' trips end without paying (a new run after prestige).
     void prestigeCleanup();
 
+    // Unlock-task rows: `temp1` holds one of expeditions, castle lot, dig and build castle,
+    // `temp2` the arena. Each is made by a refresh that finds its slot free.
+    QuestTempRow* temp1() const { return temp1_.get(); }
+    QuestTempRow* temp2() const { return temp2_.get(); }
+    // Which task a slot's row pays for ("expeditions", "castle_lot", ...); empty when free.
+    const std::string& temp1Task() const { return temp1Task_; }
+    const std::string& temp2Task() const { return temp2Task_; }
+    // Removes both rows and frees the slots (a resize or a new language makes them again).
+    void dropTempRows();
+    // Queues the castle tutorial once (while nothing else is queued).
+    void showCastle1Tutorial();
+    // The hover of a quest row: the barrack colours the hero the row would take.
+    void highlightPickableHero();
+
 private:
+    void unlockTasks();
+    void payTask(const std::string& task);
+    void freeSlot(int slot);
+
     Game& g_;
     Wnd* wnd_;
     Wnd* end_;
@@ -50,6 +70,8 @@ private:
     bool endWin_ = false;
     bool showLog_ = false;
     size_t logLines_ = 0;
+    std::shared_ptr<QuestTempRow> temp1_, temp2_;
+    std::string temp1Task_, temp2Task_;
 };
 
 } // namespace kv
