@@ -38,6 +38,41 @@ PickerRules questPickerRules()
     return r;
 }
 
+// A floating fight text made of pieces the renderer keeps: every digit on its own and every
+// run of other characters whole ("burn: ", "dodge!"). Damage numbers change all fight long, but
+// their digits and the words around them repeat, so a steady fight draws from cached pixels
+// instead of rasterising each new number.
+std::shared_ptr<Group> glyphRun(Game& g, const std::string& text, double size)
+{
+    auto run = Group::make();
+    std::vector<std::shared_ptr<Text>> pieces;
+    std::string word;
+    auto flush = [&] {
+        if (word.empty()) return;
+        pieces.push_back(g.makeText(word, size));
+        word.clear();
+    };
+    for (char c : text) {
+        if (c >= '0' && c <= '9') {
+            flush();
+            pieces.push_back(g.makeText(std::string(1, c), size));
+        } else {
+            word += c;
+        }
+    }
+    flush();
+    double w = 0;
+    for (auto& p : pieces) w += p->width();
+    double x = -w / 2;
+    for (auto& p : pieces) {
+        p->anchorX = 0;
+        p->x = x;
+        x += p->width();
+        run->insert(p);
+    }
+    return run;
+}
+
 } // namespace
 
 QuestRow::QuestRow(Game& game, size_t questIndex, const std::shared_ptr<Group>& list)
@@ -454,6 +489,8 @@ void QuestRow::restore()
     for (size_t i : party) heroes.push_back(&(*rooster)[i]);
     for (json* h : heroes) joinHero(*h);
     if (addBtn_ && party_.size() >= 3) g_.ostrel.setDisabled(*addBtn_, true);
+    // The window may have placed its rows before this one came back: place them again.
+    if (g_.questsmc) g_.questsmc->ifRefresh();
 }
 
 void QuestRow::clearTrip()
@@ -715,7 +752,7 @@ void QuestRow::floatingText(const battle::BattleUnit& u, const std::string& text
     if (!animc_) return;
     const double s = g_.layout.scale;
     UnitView& v = unitView(u.index);
-    auto t = g_.makeText(text, 16 * s, 0, TextAlign::Center);
+    auto t = glyphRun(g_, text, 16 * s);
     t->setPosition(v.view->x, v.view->y - 20 * s);
     animc_->insert(t);
     floaters_.push_back({t, 900});

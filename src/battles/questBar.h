@@ -78,7 +78,7 @@ private:
         double homeX = 0, lunge = 0, lungeLeft = 0;
     };
     struct Floater {
-        std::shared_ptr<Text> text;
+        std::shared_ptr<DisplayObject> text;
         double left = 0;
     };
     void layout();
