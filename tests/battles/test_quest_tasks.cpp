@@ -220,6 +220,27 @@ TEST_F(QuestTasks, BothSlotsShowTogetherAndEachPaysOnItsOwn)
     EXPECT_TRUE(g.links.count("bot_outland") && !g.links["bot_outland"].expired());
 }
 
+TEST_F(QuestTasks, ACachedCastleLotKeepsItsSlotUntilItsRowIsDropped)
+{
+    play(json::array({warrior()}), {{"questlvlmax", 9}, {"potion", 20}});
+    Game& g = game();
+    ASSERT_EQ(quests().temp1Task(), "castle_lot");
+    // The first win of quest level 10: expeditions would come first, but the row is cached.
+    g.login["questlvlmax"] = 10;
+    g.login["potion"] = 120;
+    quests().refresh();
+    EXPECT_EQ(quests().temp1Task(), "castle_lot");
+    EXPECT_EQ(priceTexts(quests().temp1()), std::vector<std::string>{"100"}) << "with the price it was made with";
+    // A language change drops the rows; the window's refresh makes the expeditions row.
+    ASSERT_TRUE(g.kavor.dropQuestTempRows);
+    g.kavor.dropQuestTempRows();
+    EXPECT_EQ(quests().temp1(), nullptr);
+    g.questsmc->ifRefresh();
+    EXPECT_EQ(quests().temp1Task(), "expeditions");
+    EXPECT_EQ(priceTexts(quests().temp1()), std::vector<std::string>{"0/10"});
+    EXPECT_FALSE(quests().temp1()->payable());
+}
+
 TEST_F(QuestTasks, TheOrderToggleFlipsTheListAndAResizeRemakesTheRowsOnTop)
 {
     play(json::array({warrior()}), json::object());
