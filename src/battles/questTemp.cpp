@@ -156,13 +156,20 @@ void QuestTempRow::refresh()
     payable_ = !shortItem;
     if (shortItem) {
         g_.ostrel.setDisabled(priceBtn_, true, texts.empty() ? nullptr : texts.front());
-        // The shortfall line stands between the title and the button, as wide as the column.
-        needMore_ = g_.makeText(g_.get_txt("need_more") + ": " + missing, 15 * s, 0, TextAlign::Center);
+        // The shortfall line stands between the title and the button, within the content
+        // column: smaller while it is too wide, on two lines at the smallest size.
+        const std::string line = g_.get_txt("need_more") + ": " + missing;
+        const double room = 2 * (g_.rows.rowW() / 2 - priceBtn_->x - 6 * s);
+        double size = 15 * s;
+        needMore_ = g_.makeText(line, size, 0, TextAlign::Center);
+        while (needMore_->width() > room && size > 10 * s) {
+            size -= s;
+            needMore_->setSize(size);
+        }
+        if (needMore_->width() > room) needMore_ = g_.makeText(line, size, room, TextAlign::Center);
         needMore_->name = "need_more";
         needMore_->setFillColor(1, 0.55f, 0.45f);
-        const double room = g_.rows.rowW() - 2 * MainRows::avaDeltaX * s - 8 * s;
-        while (needMore_->width() > room && needMore_->size() > 9 * s) needMore_->setSize(needMore_->size() - s);
-        needMore_->setPosition(priceBtn_->x, priceBtn_->y - tag.h / 2 - 12 * s);
+        needMore_->setPosition(priceBtn_->x, priceBtn_->y - tag.h / 2 - 4 * s - needMore_->height() / 2);
         view_->insert(needMore_);
         g_.ostrel.addOutline(needMore_);
     }
