@@ -266,5 +266,23 @@ TEST_F(Languages, EveryLetterIsDrawnByTheFontTheLanguagePicks)
     }
 }
 
+// Russian in the main font reads at the width of the same word in Latin letters: a font that
+// draws Cyrillic full-width spreads every Russian label to twice its length.
+TEST_F(Languages, CyrillicTakesNoMoreRoomThanLatin)
+{
+    auto fonts = game().fontTable();
+    game().language->setLanguage("ru");
+    const std::string font = game().fontMain;
+    struct Case {
+        const char* latin;
+        const char* cyrillic;
+    } cases[] = {{"Taverna", "Таверна"}, {"Rynok rabov", "Рынок рабов"}, {"Arena 3", "Арена 3"}};
+    for (const auto& c : cases) {
+        const double latin = fonts->layout(font, 18, c.latin, 0, kv::TextAlign::Left)->width;
+        const double cyrillic = fonts->layout(font, 18, c.cyrillic, 0, kv::TextAlign::Left)->width;
+        EXPECT_LT(cyrillic, latin * 1.35) << c.cyrillic << " is " << cyrillic << " wide, " << c.latin << " " << latin;
+    }
+}
+
 } // namespace
 } // namespace kvtest

@@ -49,6 +49,12 @@ void FontTable::addSearchDir(fs::path dir)
     resolved_.clear();
 }
 
+void FontTable::setScriptFont(const std::string& logical, uint32_t first, uint32_t last,
+                              std::vector<std::string> candidates)
+{
+    scriptFonts_[logical].push_back({first, last, std::move(candidates)});
+}
+
 void FontTable::setFont(const std::string& logical, std::vector<std::string> candidates)
 {
     candidates_[logical] = std::move(candidates);
@@ -230,6 +236,27 @@ std::shared_ptr<TextLayout> FontTable::layout(const std::string& logical, double
     l->wrapWidth = std::max(0.0, wrapWidth);
     l->align = align;
     TTF_Font* f = font(l->fontPath, l->size);
+    if (auto sf = scriptFonts_.find(logical); sf != scriptFonts_.end()) {
+        for (const auto& rule : sf->second) {
+            bool has = false;
+            for (size_t i = 0; i < text.size() && !has;) {
+                auto [cp, n] = codePointAt(text, i);
+                has = cp >= rule.first && cp <= rule.last;
+                i += n;
+            }
+            if (!has) continue;
+            for (const auto& c : rule.candidates) {
+                const std::string path = find(c);
+                TTF_Font* g = font(path, l->size);
+                if (g && covers(g, text)) {
+                    l->fontPath = path;
+                    f = g;
+                    break;
+                }
+            }
+            break;
+        }
+    }
     // A font without some letter of the text (a pixel font and Turkish, say) gives way to the
     // first fall-back that has them all, so no letter goes missing.
     if (f && !covers(f, text)) {
