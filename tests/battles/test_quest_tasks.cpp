@@ -306,7 +306,12 @@ TEST_F(QuestTasks, TheCastleTutorialQueuesOnceAndOnlyIntoAnEmptyQueue)
         Game& g = game();
         if (c.barrackShown) g.roosmc->on();
         auto& tut = dynamic_cast<ScrTutorial&>(*g.tutorials);
-        if (c.busy) tut.push(TutorialStep{"autosell", "autosell_1"});
+        if (c.busy) {
+            TutorialStep other;
+            other.title = "autosell";
+            other.step = "autosell_1";
+            tut.push(other);
+        }
         quests().showCastle1Tutorial();
         std::vector<std::string> steps;
         for (const auto& r : tut.queue().records()) steps.push_back(r.s.step);
