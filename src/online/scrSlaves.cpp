@@ -12,6 +12,7 @@
 #include "platform/display/Image.h"
 #include "platform/display/Shapes.h"
 #include "platform/display/Text.h"
+#include "toolkit/chainedPanel.h"
 #include "toolkit/injectScrGUI.h"
 #include "toolkit/scrWnd.h"
 #include "town/scrBarrack.h"
@@ -21,26 +22,10 @@
 
 namespace kv {
 
+using panel::icon;
+using panel::label;
+
 namespace {
-
-std::shared_ptr<Text> label(Game& g, const std::shared_ptr<Group>& parent, const std::string& s, double size,
-                            double x, double y)
-{
-    auto t = g.makeText(s, size);
-    t->setPosition(x, y);
-    parent->insert(t);
-    g.ostrel.addOutline(t);
-    return t;
-}
-
-void icon(Game& g, const std::shared_ptr<Group>& parent, const std::string& path, double k, double x, double y)
-{
-    auto img = g.ostrel.pixelImage(path);
-    if (!img) return;
-    img->setScale(k, k);
-    img->setPosition(x, y);
-    parent->insert(img);
-}
 
 std::string onlineId(Game& g)
 {
@@ -77,6 +62,7 @@ void ScrSlaves::refresh()
     wnd_->addBG();
     wnd_->addTitle("slaves");
     wnd_->addX();
+    wnd_->addO([this] { showHelp(); }, {"kv_red_question.png", "kv_red_question.png"}, [] { return false; });
     cleanGroup(list_->group);
 
     json& login = g.login;
@@ -164,7 +150,6 @@ void ScrSlaves::showConfirmation(json& chosen)
     const Layout& L = g.layout;
     const double s = L.scale;
     closeConfirmation();
-    armed_ = false;
     auto finder = heroFinder(g, chosen);
     auto root = newGroup(g.mainGroup.view);
     root->name = "enslavement";
@@ -174,25 +159,7 @@ void ScrSlaves::showConfirmation(json& chosen)
     g.links["enslavement"] = root;
 
     const double bw = std::min(L.W, L.H) - 80 * s, bh = 380 * s;
-    auto back = Rect::make(2 * L.W, 2 * L.H);
-    back->setFillColor(0, 0, 0, 1);
-    back->alpha = 0.7;
-    root->insert(back);
-    auto bb = iniBtn(g, back, 2 * L.W, 2 * L.H, nullptr, false);
-    bb->disabled = [this, bw, bh](double x, double y) {
-        const Layout& l = game_.layout;
-        return std::abs(x - l.W / 2) < bw / 2 && std::abs(y - l.H / 2) < bh / 2;
-    };
-    bb->act = [this] {
-        if (!armed_) {
-            armed_ = true;
-            return;
-        }
-        closeConfirmation();
-    };
-    for (double side : {-1.0, 1.0})
-        g.ostrel.add_chains_h(root, "gui/chain4", side * (bw / 2 - 30 * s), -L.H / 2, L.H / 2 - bh / 2 + 20 * s);
-    g.ostrel.add_bg_title(root, "bg_3", bw, bh, g.get_txt("enslavement"), s);
+    panel::addChainedOverlay(g, root, bw, bh, 0.7, g.get_txt("enslavement"), [this] { closeConfirmation(); });
     for (int i = 1; i <= 6; ++i) {
         auto t = g.makeText(g.get_txt("enslave" + std::to_string(i) + "_hint"), 17 * s, bw - 50 * s, TextAlign::Center);
         t->setPosition(0, -bh / 2 + 50 * s + (i - 1) * 40 * s);
@@ -361,6 +328,14 @@ void ScrSlaves::sell(json& live)
     reopen();
     refreshNeighbours(g);
     g.saveGame();
+}
+
+void ScrSlaves::showHelp()
+{
+    if (!game_.tutorials) return;
+    std::vector<TutorialStep> steps(4);
+    for (auto& st : steps) st.title = "slaves";
+    game_.tutorials->startHelp({"slaves"}, std::move(steps));
 }
 
 } // namespace kv

@@ -25,6 +25,8 @@ public:
     void tapEnslave();
     void tapBuy();
     void tapSell();
+    // The help button: the four market boxes, or the other tutorial's toast.
+    void showHelp();
     // The enslavement confirmation over everything (null while closed).
     std::shared_ptr<Group> confirmation() const { return confirm_.lock(); }
     // The offers the picker shows for buying.
@@ -45,7 +47,6 @@ private:
     std::weak_ptr<Group> confirm_;
     std::shared_ptr<json> keepOffer_; // the offer the confirmation window is bound to
     double rowsY_ = 0;
-    bool armed_ = false;
 };
 
 } // namespace kv
