@@ -122,7 +122,8 @@ void ScrArena::refresh()
     dropDead();
 
     const double w = g.rows.rowW(), h = g.rows.rowH();
-    double y = L.wndTitleY + L.wndTitleD;
+    // Below the list mask's fading top, which grows with the window on tall screens.
+    double y = std::max(L.wndTitleY + L.wndTitleD, wnd_->listTop() + 2 * L.scale);
     auto row = [&](double rows, const std::string& name) {
         auto r = newGroup(list_->group);
         r->name = name;
@@ -136,7 +137,7 @@ void ScrArena::refresh()
     iniBtn(g, mine, w, h * 1.5)->act = [this] { showMyTeamPicker(); };
     drawCard(mine, teamRecord(), true);
 
-    auto vs = row(0.4, "versus");
+    auto vs = row(0.35, "versus");
     label(g, vs, g.get_txt("versus"), 22 * s, 0, 0);
 
     auto enemy = row(1.5, "enemy_team");
@@ -144,13 +145,13 @@ void ScrArena::refresh()
     drawOpponent(enemy);
 
     // Battle.
-    auto battle = row(0.6, "battle");
-    g.ostrel.add_bg(battle, "kv_btn1_green", w - 20 * s, h * 0.55, true);
-    icon(g, battle, "image/gui/ok.png", s, -w / 2 + 40 * s, 0);
+    auto battle = row(0.5, "battle");
+    g.ostrel.add_bg(battle, "kv_btn1_green", w - 20 * s, h * 0.46, true);
+    icon(g, battle, "image/gui/ok.png", 0.8 * s, -w / 2 + 40 * s, 0);
     icon(g, battle, g.mpath + "tickets_arena.png", s * 0.5, -w / 2 + 90 * s, 0);
     battleTop_ = label(g, battle, "", 18 * s, 20 * s, -10 * s);
     battleBottom_ = label(g, battle, "", 16 * s, 20 * s, 12 * s);
-    auto bb = iniBtn(g, battle, w - 20 * s, h * 0.55);
+    auto bb = iniBtn(g, battle, w - 20 * s, h * 0.46);
     bb->act = [this] { tapBattle(); };
     refillTurn(battle);
     bool full = true;
@@ -158,19 +159,19 @@ void ScrArena::refresh()
     if (!full) g.ostrel.setDisabled(*bb, true, battleTop_.lock());
 
     // Reset.
-    auto reset = row(0.6, "reset");
-    g.ostrel.add_bg(reset, "kv_btn1_blue", w - 20 * s, h * 0.55, true);
-    icon(g, reset, "image/gui/restart.png", s, -w / 2 + 40 * s, 0);
+    auto reset = row(0.5, "reset");
+    g.ostrel.add_bg(reset, "kv_btn1_blue", w - 20 * s, h * 0.46, true);
+    icon(g, reset, "image/gui/restart.png", 0.8 * s, -w / 2 + 40 * s, 0);
     icon(g, reset, g.mpath + "diamonds.png", s * 0.5, -w / 2 + 90 * s, 0);
     label(g, reset, g.get_txt("arena_reset"), 18 * s, 20 * s, 0);
-    iniBtn(g, reset, w - 20 * s, h * 0.55)->act = [this] { tapReset(); };
+    iniBtn(g, reset, w - 20 * s, h * 0.46)->act = [this] { tapReset(); };
 
     // Slave market.
-    auto slaves = row(0.6, "slaves");
-    g.ostrel.add_bg(slaves, "kv_btn1_blue", w - 20 * s, h * 0.55, true);
+    auto slaves = row(0.5, "slaves");
+    g.ostrel.add_bg(slaves, "kv_btn1_blue", w - 20 * s, h * 0.46, true);
     icon(g, slaves, g.mpath + "tickets_enslavement.png", s * 0.5, -w / 2 + 40 * s, 0);
     label(g, slaves, g.get_txt("slaves"), 18 * s, 20 * s, 0);
-    iniBtn(g, slaves, w - 20 * s, h * 0.55)->act = [this] {
+    iniBtn(g, slaves, w - 20 * s, h * 0.46)->act = [this] {
         if (game_.slavesmc) game_.slavesmc->on();
     };
     wnd_->refreshScroll();
@@ -232,15 +233,17 @@ void ScrArena::drawCard(const std::shared_ptr<Group>& card, const json& team, bo
         if (!team.contains(slotName(i)) || !team[slotName(i)].is_object()) continue;
         const json& m = team[slotName(i)];
         if (js::truthy(m, "dead")) continue;
-        const double x = (i - 1) * w / 3.2;
+        // Each member in its third of the card: the framed face, the badge under it and the
+        // training level beside it.
         auto slot = newGroup(card);
-        slot->setPosition(x - 20 * s, 6 * s);
+        slot->setPosition((i - 1) * w / 3 - 12 * s, 8 * s);
+        icon(g, slot, g.fpath + "_bg.png", 1.2 * s, 0, 0);
         auto face = g.rows.addAvaEx(slot, m);
-        if (face && !own) face->setScale(-face->xScale, face->yScale);
+        face->setScale(own ? 0.6 : -0.6, 0.6);
         const bool slave = js::truthy(m, "slave");
-        icon(g, slot, slave ? g.mpath + "tickets_enslavement.png" : "image/mini2/lvl.png", s * 0.6, -10 * s,
-             38 * s);
-        label(g, slot, js::numberText(js::num(m, "lvl", 1)), 14 * s, 8 * s, 38 * s, 0);
+        icon(g, slot, slave ? g.mpath + "tickets_enslavement.png" : "image/mini2/lvl.png", s * (slave ? 0.35 : 0.6),
+             -12 * s, 40 * s);
+        label(g, slot, js::numberText(js::num(m, "lvl", 1)), 14 * s, -2 * s, 40 * s, 0);
         // The best training level, the first hall winning ties.
         std::string best;
         double v = 0;
@@ -250,8 +253,8 @@ void ScrArena::drawCard(const std::shared_ptr<Group>& card, const json& team, bo
                 v = *n;
             }
         if (!best.empty()) {
-            icon(g, slot, "image/mini2/" + best + ".png", s * 0.6, 42 * s, -6 * s);
-            label(g, slot, js::numberText(v), 14 * s, 42 * s, 14 * s);
+            icon(g, slot, "image/mini2/" + best + ".png", s * 0.6, 42 * s, -8 * s);
+            label(g, slot, js::numberText(v), 14 * s, 42 * s, 10 * s);
         }
         ++drawn;
     }
@@ -358,7 +361,8 @@ void ScrArena::showMyTeamPicker()
     Game& g = game_;
     const Layout& L = g.layout;
     cleanGroup(list_->group);
-    double y = L.wndTitleY + L.wndTitleD;
+    // Below the list mask's fading top, which grows with the window on tall screens.
+    double y = std::max(L.wndTitleY + L.wndTitleD, wnd_->listTop() + 2 * L.scale);
     for (int i = 0; i < 3; ++i) {
         json* h = member(i);
         if (h && g.heroPicker) {

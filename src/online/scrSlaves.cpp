@@ -73,7 +73,8 @@ void ScrSlaves::refresh()
     if (first) login["checkSlavesMarket"] = now;
 
     const double w = g.rows.rowW(), h = g.rows.rowH() / 2;
-    double y = L.wndTitleY + L.wndTitleD;
+    // Below the list mask's fading top, which grows with the window on tall screens.
+    double y = std::max(L.wndTitleY + L.wndTitleD, wnd_->listTop() + 2 * L.scale);
     auto button = [&](const std::string& name, const std::string& kind, const std::string& ico, const std::string& text) {
         auto r = newGroup(list_->group);
         r->name = name;
