@@ -258,7 +258,13 @@ void ScrArena::drawCard(const std::shared_ptr<Group>& card, const json& team, bo
         }
         ++drawn;
     }
-    if (own && drawn == 0) label(g, card, g.get_txt("arena_pick_team"), 16 * s, 0, 10 * s);
+    if (own && drawn == 0) {
+        // Wrapped to the card: the longer languages take two lines.
+        auto t = g.makeText(g.get_txt("arena_pick_team"), 16 * s, w - 30 * s, TextAlign::Center);
+        t->setPosition(0, 10 * s);
+        card->insert(t);
+        g.ostrel.addOutline(t);
+    }
     if (own) teamHelp(drawn);
 }
 
