@@ -11,6 +11,7 @@ namespace {
 
 using namespace kv::battle;
 namespace arena = kv::arena;
+namespace js = kv::js;
 
 const sim::Catalogues& catalogues()
 {
