@@ -9,6 +9,7 @@
 #include "online/arenaOnline.h"
 #include "online/Untrusted.h"
 #include "online/scrArena.h"
+#include "platform/Runtime.h"
 #include "platform/display/Image.h"
 #include "platform/display/Shapes.h"
 #include "platform/display/Text.h"
@@ -40,6 +41,11 @@ void refreshNeighbours(Game& g)
 }
 
 } // namespace
+
+ScrSlaves::~ScrSlaves()
+{
+    if (resizeWatch_) game_.runtime().frameListeners.remove(resizeWatch_);
+}
 
 ScrSlaves::ScrSlaves(Game& game) : game_(game), wnd_(game.slavesmc)
 {
@@ -140,18 +146,23 @@ void ScrSlaves::tapEnslave()
     Game& g = game_;
     if (!g.heroPicker) return;
     g.heropickermc->setVisible(false);
-    g.heroPicker->perform = [this](json& hero) { showConfirmation(hero); };
+    g.heroPicker->perform = [this](json& hero) { showConfirmation(heroFinder(game_, hero)); };
     g.putScene(g.heropickermc, wnd_);
     g.heroPicker->on({PickerRule::rule("not_in_quest"), PickerRule::rule("not_slave")});
 }
 
-void ScrSlaves::showConfirmation(json& chosen)
+void ScrSlaves::showConfirmation(std::function<json*()> finder)
 {
     Game& g = game_;
     const Layout& L = g.layout;
     const double s = L.scale;
     closeConfirmation();
-    auto finder = heroFinder(g, chosen);
+    // A new screen size draws the overlay again for the same hero.
+    const double W = L.W, H = L.H;
+    resizeWatch_ = g.runtime().frameListeners.add([this, W, H, finder](double) {
+        const Layout& l = game_.layout;
+        if (l.W != W || l.H != H) showConfirmation(finder);
+    });
     auto root = newGroup(g.mainGroup.view);
     root->name = "enslavement";
     root->setPosition(L.W / 2, L.H / 2);
@@ -195,6 +206,8 @@ void ScrSlaves::showConfirmation(json& chosen)
 
 void ScrSlaves::closeConfirmation()
 {
+    if (resizeWatch_) game_.runtime().frameListeners.remove(resizeWatch_);
+    resizeWatch_ = 0;
     if (auto c = confirm_.lock()) {
         if (game_.mainGroup.wnd.lock() == c) game_.mainGroup.wnd.reset();
         c->removeSelf();

@@ -308,6 +308,14 @@ TEST_F(ArenaPlay, EnslavingSpendsATicketOnlyWhenConfirmed)
     tapFirstPickerRow();
     ASSERT_TRUE(g.scrSlaves->confirmation());
     shoot("enslavement");
+    {
+        // A turned screen draws the overlay again, centred on the new screen.
+        kv::HeadlessRunner runner(game(), 1280, 720);
+        for (const auto& c : kv::parseScript("resize 720 1280\nframes 2\n").commands) ASSERT_TRUE(runner.run(c));
+        ASSERT_TRUE(g.scrSlaves->confirmation());
+        EXPECT_DOUBLE_EQ(g.scrSlaves->confirmation()->x, 360);
+        for (const auto& c : kv::parseScript("resize 1280 720\nframes 2\n").commands) ASSERT_TRUE(runner.run(c));
+    }
     tapLink("enslavement_cancel");
     EXPECT_FALSE(g.scrSlaves->confirmation());
     EXPECT_EQ(g.getMat("tickets_enslavement"), 2);
