@@ -576,6 +576,7 @@ void ArenaFightRow::layout()
         fbar1_->view->setPosition(-bw / 2 - 4 * s, h_ / 2 - 14 * s);
         fbar2_->view->setPosition(bw / 2 + 4 * s, h_ / 2 - 14 * s);
     }
+    for (auto& [i, f] : figures_) placeFigure(f);
     iniBtn(g, view_, w_, h_)->act = [this] { act(); };
 }
 
@@ -620,13 +621,12 @@ ArenaFightRow::Figure& ArenaFightRow::figure(size_t index)
     size_t place = 1;
     for (size_t k = 0; k < index; ++k) place += engine_->units()[k].gid == u.gid;
     Figure f;
+    f.place = static_cast<int>(place);
+    f.mine = mine;
     f.view = newGroup(animc_);
-    f.view->setPosition((mine ? -1.0 : 1.0) * static_cast<double>(place) * 40 * s, -2 * s);
     f.actor = std::make_shared<objUnit>(g, u.artId.empty() ? u.uid : u.artId, mine ? battle::player_gid : battle::enemy_gid);
     f.actor->gid = f.actor->_gid = u.gid;
     if (f.actor->unit_data) {
-        f.actor->group()->setScale(s, s);
-        f.actor->group()->setPosition(0, 10 * s);
         f.view->insert(f.actor->group());
         f.actor->setDir(mine ? 1 : -1, 0);
         f.actor->setAct(u._dead ? "death" : "idle");
@@ -636,14 +636,27 @@ ArenaFightRow::Figure& ArenaFightRow::figure(size_t index)
         if (!mine) face->setScale(-1, 1);
     }
     f.hp = g.ostrel.add_bar(f.view, "gui/kv_bar2", 34 * s, std::nullopt, mine ? 0.2f : 0.9f, mine ? 0.8f : 0.1f, 0.1f);
-    f.hp->view->setPosition(0, 24 * s);
     if ((f.stars = g.ostrel.pixelImage("image/rate_star.png"))) {
-        f.stars->setScale(0.3 * s, 0.3 * s);
-        f.stars->setPosition(0, -28 * s);
         f.stars->isVisible = false;
         f.view->insert(f.stars);
     }
+    placeFigure(f);
     return figures_.emplace(index, std::move(f)).first->second;
+}
+
+void ArenaFightRow::placeFigure(Figure& f)
+{
+    const double s = game_.layout.scale;
+    f.view->setPosition((f.mine ? -1.0 : 1.0) * f.place * 40 * s, -2 * s);
+    if (f.actor && f.actor->unit_data) {
+        f.actor->group()->setScale(s, s);
+        f.actor->group()->setPosition(0, 10 * s);
+    }
+    if (f.hp) f.hp->view->setPosition(0, 24 * s);
+    if (f.stars) {
+        f.stars->setScale(0.3 * s, 0.3 * s);
+        f.stars->setPosition(0, -28 * s);
+    }
 }
 
 void ArenaFightRow::fightStarted()

@@ -92,6 +92,8 @@ public:
         std::shared_ptr<objUnit> actor;
         std::shared_ptr<ProgressBar> hp;
         std::shared_ptr<DisplayObject> stars;
+        int place = 1;     // 1 to 3 from the middle of the row
+        bool mine = true;  // the player's side (left)
     };
     // The figures by the engine's unit index; empty before the fight and after its end.
     const std::map<size_t, Figure>& figures() const { return figures_; }
@@ -103,6 +105,8 @@ private:
     void layout();
     void startQuest();
     Figure& figure(size_t index);
+    // Places and sizes a figure for the current scale.
+    void placeFigure(Figure& f);
     void animate(double dtime);
     void fightStarted();
     void complete(bool win);
