@@ -50,6 +50,27 @@ std::shared_ptr<objUnit> consumeActor(Game& g, const std::shared_ptr<Group>& sta
     return u;
 }
 
+// What an actor draws now, on screen: the pixels of its sprite's frame (the sheets keep trimmed
+// frames) and its shadow; the face of an actor without a sprite.
+Bounds drawnBox(const objUnit& u)
+{
+    Bounds b;
+    const auto& sp = u._sprite_mc;
+    if (sp && sp->sheet()) {
+        const SheetFrame& f = sp->sheet()->frame(sp->sheetFrame());
+        const double l = -sp->anchorX * f.fullWidth() + f.sourceX, t = -sp->anchorY * f.fullHeight() + f.sourceY;
+        for (double x : {l, l + f.width})
+            for (double y : {t, t + f.height}) {
+                const Point p = sp->localToContent(x, y);
+                b.add(p.x, p.y);
+            }
+    } else {
+        b.add(u.group()->contentBounds());
+    }
+    if (u._shadow_mc) b.add(u._shadow_mc->contentBounds());
+    return b;
+}
+
 std::shared_ptr<Text> outlinedText(Game& g, const std::shared_ptr<Group>& parent, const std::string& s, double size,
                                    double x, double y, double maxW)
 {
@@ -558,12 +579,20 @@ void ScrDress::showConsumeConfirmation(const json& consumerKey, const json& targ
     const double fh = side - 120 * s;
     auto texts = newGroup(overlay_);
     texts->setPosition(L._W / 2, L._H / 2);
-    outlinedText(g, texts, g.get_txt("consume1_hint"), 20 * s, 0, fh / 2 - 110 * s, side - 30 * s);
+    auto firstHint = outlinedText(g, texts, g.get_txt("consume1_hint"), 20 * s, 0, fh / 2 - 110 * s, side - 30 * s);
     outlinedText(g, texts, g.get_txt("consume2_hint"), 20 * s, 0, fh / 2 - 86 * s, side - 30 * s);
     if (auto a = js::optText(*target, "addon"); a && !a->empty()) {
         auto tr = [&g](const std::string& k) { return g.get_txt(k); };
         outlinedText(g, texts, perkDescParser(*a, tr).text, 18 * s, 0, fh / 2 - 62 * s, side - 30 * s);
     }
+    // On a tall screen the frame is short and the target's feet reach the first hint line: the
+    // heroes move up, as far as the title leaves room.
+    Bounds figures = drawnBox(*consumerActor_);
+    figures.add(drawnBox(*targetActor_));
+    const double roomTop = L._H / 2 - fh / 2 + 17 * s + 4 * s;
+    const double roomBottom = firstHint->contentBounds().yMin - 4 * s;
+    if (!figures.empty() && figures.yMax > roomBottom)
+        stage->y -= std::max(0.0, std::min(figures.yMax - roomBottom, figures.yMin - roomTop));
     auto buttons = newGroup(overlay_);
     buttons->name = "buttons";
     buttons->setPosition(L._W / 2, L._H / 2 + fh / 2 - 30 * s);

@@ -5,6 +5,7 @@
 #include "app/Script.h"
 #include "platform/display/Text.h"
 #include "support/GameFixture.h"
+#include "support/SpriteBox.h"
 
 #include <algorithm>
 #include <map>
@@ -259,20 +260,6 @@ TEST_F(Castle, HeroesTrainAsActorsAndTheMineDigsWhenAnAttackEnds)
     EXPECT_GE(heroNamed("Dur")["mined"].get<double>(), startWall + 20);
 }
 
-// The pixels a figure's current frame draws, on screen.
-Bounds drawnBox(const Sprite& sp)
-{
-    const SheetFrame& f = sp.sheet()->frame(sp.sheetFrame());
-    const double l = -sp.anchorX * f.fullWidth() + f.sourceX, t = -sp.anchorY * f.fullHeight() + f.sourceY;
-    Bounds b;
-    for (double x : {l, l + f.width})
-        for (double y : {t, t + f.height}) {
-            const Point p = sp.localToContent(x, y);
-            b.add(p.x, p.y);
-        }
-    return b;
-}
-
 // The figures of a hall stand whole inside their row, under its label, and a hero is drawn about
 // half as tall as the row and not dwarfed by the training dummy, on a wide and on a tall screen.
 TEST_F(Castle, FiguresStandInsideTheirRowAtAReadableSize)
@@ -293,10 +280,10 @@ TEST_F(Castle, FiguresStandInsideTheirRowAtAReadableSize)
             if (c->name == "label") label = c->contentBounds();
         ASSERT_FALSE(label.empty());
         ASSERT_TRUE(hall->target->_sprite_mc);
-        const Bounds dummy = drawnBox(*hall->target->_sprite_mc);
+        const Bounds dummy = kvtest::drawnBox(*hall->target->_sprite_mc);
         for (const auto& u : hall->heroes) {
             ASSERT_TRUE(u->_sprite_mc);
-            const Bounds fig = drawnBox(*u->_sprite_mc);
+            const Bounds fig = kvtest::drawnBox(*u->_sprite_mc);
             EXPECT_GE(fig.yMin, label.yMax) << "the figure runs into the label";
             EXPECT_LE(fig.yMax, row.yMax);
             EXPECT_GE(fig.xMin, row.xMin);

@@ -3,6 +3,7 @@
 // overlay.
 #include "app/HeadlessRunner.h"
 #include "battles/objUnit.h"
+#include "support/SpriteBox.h"
 #include "core/EquipRules.h"
 #include "core/mainEquip.h"
 #include "town/ConsumeRules.h"
@@ -135,6 +136,20 @@ protected:
         ASSERT_TRUE(row);
         tapObj(find(row, "avatar"), nick + "'s portrait");
         ASSERT_TRUE(game().dressmc->isVisible());
+    }
+    // Morr the black mage and Ash, whom he is about to consume: the overlay is open.
+    void openMorrsMealOfAsh(const std::string& target = "linux", double w = 1280, double h = 720)
+    {
+        writeHeroesSave(json::array({heroRec("mag_black", "Morr", 3, {{"lvl", 5}, {"xp", 100}}),
+                                     heroRec("warrior", "Ash", 2, {{"xp", 49}, {"addon", "block:10"}})}));
+        startPlaying(target, w, h);
+        openSheetOf("Morr");
+        tapLink("consume");
+        auto listed = rows(game().heroPicker->list(), "hero");
+        ASSERT_EQ(listed.size(), 1u);
+        tapObj(listed[0], "Ash's row");
+        frames(1);
+        ASSERT_TRUE(sheet().consumeOverlay());
     }
     std::vector<std::shared_ptr<Group>> rows_(MainEquip& e)
     {
@@ -337,16 +352,9 @@ TEST_F(Sheet, TheBlackMageConsumesAHeroThroughItsOverlay)
 // soul fades in, walks into the consumer and fades out before the overlay closes.
 TEST_F(Sheet, TheMealIsPlayedByUnitActors)
 {
-    writeHeroesSave(json::array({heroRec("mag_black", "Morr", 3, {{"lvl", 5}, {"xp", 100}}),
-                                 heroRec("warrior", "Ash", 2, {{"xp", 49}, {"addon", "block:10"}})}));
-    Game& g = startPlaying();
+    openMorrsMealOfAsh();
+    Game& g = game();
     const double s = g.layout.scale;
-    openSheetOf("Morr");
-    tapLink("consume");
-    auto listed = rows(g.heroPicker->list(), "hero");
-    ASSERT_EQ(listed.size(), 1u);
-    tapObj(listed[0], "Ash's row");
-    frames(1);
     objUnit* me = sheet().consumerActor();
     objUnit* it = sheet().targetActor();
     ASSERT_TRUE(me && it);
@@ -400,6 +408,43 @@ TEST_F(Sheet, TheMealIsPlayedByUnitActors)
     EXPECT_FALSE(sheet().consumeOverlay());
     EXPECT_FALSE(sheet().soulActor());
     EXPECT_FALSE(g.mainGroup.wnd.lock());
+}
+
+// The two heroes stand between the overlay's title and its first hint line, on a wide screen and
+// on a tall one, whose shorter frame moves them up as far as the title allows.
+TEST_F(Sheet, TheOverlaysHeroesStandClearOfItsTexts)
+{
+    for (auto [target, w, h] : {std::tuple{"linux", 1280, 720}, std::tuple{"android", 720, 1280}}) {
+        SCOPED_TRACE(target);
+        openMorrsMealOfAsh(target, w, h);
+        Game& g = game();
+        auto overlay = sheet().consumeOverlay();
+        Bounds figures;
+        for (objUnit* u : {sheet().consumerActor(), sheet().targetActor()}) {
+            ASSERT_TRUE(u && u->_sprite_mc);
+            figures.add(kvtest::drawnBox(*u->_sprite_mc));
+        }
+        // The title is the upper of the two texts "consume" (the other is the button's).
+        double hintTop = 1e9, titleTop = 1e9, titleBottom = 0;
+        std::vector<std::shared_ptr<DisplayObject>> open{overlay};
+        while (!open.empty()) {
+            auto o = open.back();
+            open.pop_back();
+            if (auto t = std::dynamic_pointer_cast<Text>(o)) {
+                if (t->text() == g.get_txt("consume1_hint")) hintTop = std::min(hintTop, t->contentBounds().yMin);
+                if (t->text() == g.get_txt("consume") && t->contentBounds().yMin < titleTop) {
+                    titleTop = t->contentBounds().yMin;
+                    titleBottom = t->contentBounds().yMax;
+                }
+            }
+            if (auto gr = std::dynamic_pointer_cast<Group>(o))
+                for (const auto& c : gr->children()) open.push_back(c);
+        }
+        ASSERT_LT(hintTop, 1e9);
+        // A frame's edge pixels may touch the line; the feet stay above it.
+        EXPECT_LE(figures.yMax, hintTop + 8 * g.layout.scale);
+        EXPECT_GE(figures.yMin, titleBottom);
+    }
 }
 
 TEST_F(Sheet, ScreenshotsOfAFullyEquippedHeroAndOfTheOverlay)
