@@ -463,7 +463,8 @@ TEST_F(ArenaPlay, FightRowActorsPlayTheFightAndGoWithTheCollection)
 
 TEST_F(ArenaPlay, FightRowIsPlacedByTheQuestsListInBothOrders)
 {
-    play(json::object(), false, true);
+    // A town past its unlock tasks: no task row is made after the fight row.
+    play({{"unlocks", {{"castle", true}, {"castle_site", true}, {"outland", true}, {"arena", true}}}}, false, true);
     otherPlayer(400);
     kv::Game& g = game();
     kv::ArenaFightRow* row = startFight();
