@@ -33,7 +33,7 @@ std::shared_ptr<Group> smallButton(Game& g, const std::shared_ptr<Group>& parent
     const double s = g.layout.scale;
     auto b = newGroup(parent);
     b->setPosition(x, y);
-    wndlook::frame(g, b, kind, 76 * s, 32 * s, 0, 0, true);
+    wndlook::frame(g, b, kind, 76 * s, 28 * s, 0, 0, true);
     double px = pictures.size() > 1 ? -22 * s : 0;
     for (const auto& p : pictures) {
         if (auto img = wndlook::image(g, p)) {
@@ -90,9 +90,11 @@ void OutlandBar::layout()
     }
     // The boss's name between the two buttons, under the fight.
     title_ = g_.rows.addLabel(view_, name(), 14);
-    title_->text->setPosition(0, g_.rows.rowH() / 2 - 26 * s);
+    title_->text->setPosition(0, g_.rows.rowH() / 2 - 18 * s);
     title_->fitW(g_.rows.rowW() - 200 * s);
     title_->addOutline();
+    // The end display takes the row's whole face.
+    if (endmc_) title_->visible(false);
 }
 
 void OutlandBar::removeTrip()
@@ -157,14 +159,14 @@ void OutlandBar::makeOptions()
     const double s = g_.layout.scale;
     optionsmc_ = newGroup(view_);
     optionsmc_->name = "options";
-    const double y = g_.rows.rowH() / 2 - 22 * s;
+    const double y = g_.rows.rowH() / 2 - 18 * s;
     const double xl = -g_.rows.rowW() / 2 + 48 * s, xr = g_.rows.rowW() / 2 - 48 * s;
     const std::string idText = std::to_string(id_);
 
     auto add = smallButton(g_, optionsmc_, "kv_btn1_green", {"image/gui/kv_btn_ico_plus.png"}, xl, y);
     add->name = "outland_add";
     g_.links["outland_add" + idText] = add;
-    addBtn_ = iniBtn(g_, add, 76 * s, 32 * s);
+    addBtn_ = iniBtn(g_, add, 76 * s, 28 * s);
     addBtn_->disabled = false;
     addBtn_->act = [this] { addHero(); };
     if (party_.size() >= 3) g_.ostrel.setDisabled(*addBtn_, true);
@@ -181,7 +183,7 @@ void OutlandBar::makeOptions()
     ctxt_ = g_.makeText("", 14 * s, 0, TextAlign::Center);
     ctxt_->setPosition(20 * s, 0);
     r->insert(ctxt_);
-    auto rb = iniBtn(g_, r, 76 * s, 32 * s);
+    auto rb = iniBtn(g_, r, 76 * s, 28 * s);
     rb->disabled = false;
     if (!ticketKind_) rb->hint = g_.get_txt("rush");
     rb->act = [this] { rush(); };
@@ -360,6 +362,7 @@ void OutlandBar::showEnd()
     if (!rec) return;
     const double s = g_.layout.scale;
     state_ = "end";
+    if (title_) title_->visible(false);
     endmc_ = newGroup(view_);
     endmc_->name = "outland_end";
     const bool win = js::truthy(*rec, "win");
@@ -373,12 +376,13 @@ void OutlandBar::showEnd()
     double x = -step * (static_cast<double>(loot.size()) - 1) / 2;
     for (const auto& [pic, count] : loot) {
         if (auto img = wndlook::image(g_, pic)) {
-            const double k = pic.find("/materials/") != std::string::npos ? 1 : 1.2;
+            const double k = pic.find("/materials/") != std::string::npos ? 0.7 : 1.1;
             img->setScale(k * s, k * s);
             img->setPosition(x - 18 * s, -14 * s);
             endmc_->insert(img);
         }
         auto t = g_.makeText(count, 18 * s, 0, TextAlign::Left);
+        t->anchorX = 0;
         t->setPosition(x + 10 * s, -14 * s);
         endmc_->insert(t);
         g_.ostrel.addOutline(t);

@@ -14,6 +14,7 @@
 #include "toolkit/scrWnd.h"
 #include "town/scrHeroPicker.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace kv {
@@ -40,6 +41,8 @@ std::shared_ptr<Text> label(Game& g, const std::shared_ptr<Group>& parent, const
 {
     const double s = g.layout.scale;
     auto txt = g.makeText(t, size * s, 0, align);
+    // Left-aligned texts start at x.
+    if (align == TextAlign::Left) txt->anchorX = 0;
     txt->setPosition(x, y);
     parent->insert(txt);
     g.ostrel.addOutline(txt);
@@ -66,7 +69,8 @@ void ScrOutlandWnd::begin(int lvl, const std::string& title)
     list_->setY(0);
     lvl_ = lvl;
     const Layout& L = g_.layout;
-    y_ = L.wndTitleY + L.wndTitleD;
+    // Below the band the title's mask hides.
+    y_ = std::max(L.wndTitleY + L.wndTitleD, wnd_->listTop() + 2 * L.scale);
 }
 
 void ScrOutlandWnd::finish() { wnd_->refreshScroll(); }
@@ -116,9 +120,9 @@ void ScrOutlandWnd::zoneRow(const json& zone)
         g_.saveGame();
     }
     const double x = g_.rows.contentX();
-    picture(g_, r, "image/materials/" + outland::ticketsId(tag) + ".png", 1, x - 24 * s, 10 * s);
+    picture(g_, r, "image/materials/" + outland::ticketsId(tag) + ".png", 0.8, x - 30 * s, 10 * s);
     label(g_, r, js::numberText(g_.getMat(outland::ticketsId(tag))) + "/" + js::numberText(outland::dailyTickets), 20,
-          x + 4 * s, 10 * s, TextAlign::Left)
+          x + 2 * s, 10 * s, TextAlign::Left)
         ->name = "tickets";
 }
 
@@ -133,9 +137,15 @@ void ScrOutlandWnd::petRow(const std::string& pet)
         g_.ostrel.setGroupGray(face, true);
         face->alpha = 0.5;
     }
-    label(g_, r, g_.get_txt(pet), 14, -g_.rows.rowW() / 2 + 64 * s, -12 * s, TextAlign::Left);
-    if (auto bonus = outland::petString(pet, st.lvl))
-        for (auto& cell : g_.rows.addItemDesc(r, *bonus)) cell->y = 6 * s;
+    const double textX = -g_.rows.rowW() / 2 + 68 * s;
+    label(g_, r, g_.get_txt(pet), 14, textX, st.lvl >= 1 ? -13 * s : 0, TextAlign::Left);
+    if (auto bonus = outland::petString(pet, st.lvl)) {
+        double x = textX + 16 * s;
+        for (auto& cell : g_.rows.addItemDesc(r, *bonus)) {
+            cell->setPosition(x, 10 * s);
+            x += 58 * s;
+        }
+    }
     const double bx = g_.rows.rowW() / 2 - 56 * s;
     std::string parts = js::numberText(st.parts);
     if (st.need) parts += "/" + js::numberText(*st.need);
@@ -162,8 +172,13 @@ void ScrOutlandWnd::showPetLevels(const std::string& pet)
     for (int n = 1; n <= outland::maxPetLvl; ++n) {
         auto r = row("outland_petlvl_" + std::to_string(n), true);
         picture(g_, r, g_.fpath + pet + ".png", 1, -g_.rows.rowW() / 2 + 34 * s, 0);
-        if (auto bonus = outland::petString(pet, n))
-            for (auto& cell : g_.rows.addItemDesc(r, *bonus)) cell->y = 0;
+        if (auto bonus = outland::petString(pet, n)) {
+            double x = -g_.rows.rowW() / 2 + 80 * s;
+            for (auto& cell : g_.rows.addItemDesc(r, *bonus)) {
+                cell->setPosition(x, 0);
+                x += 64 * s;
+            }
+        }
         auto box = newGroup(r);
         box->setPosition(g_.rows.rowW() / 2 - 40 * s, 0);
         wndlook::frame(g_, box, n <= outland::getPetLvl(g_.login, pet) ? "kv_btn1_green" : "kv_btn1_blue", 44 * s,
@@ -193,7 +208,7 @@ void ScrOutlandWnd::showZone(const std::string& zone)
         auto r = row("outland_reset", true);
         picture(g_, r, "image/gui/restart.png", 0.6, -g_.rows.rowW() / 2 + 34 * s, 0);
         label(g_, r, g_.get_txt("outland_reset"), 16, -g_.rows.rowW() / 2 + 64 * s, 0, TextAlign::Left);
-        picture(g_, r, "image/materials/" + outland::ticketsId(zone) + ".png", 0.8, g_.rows.rowW() / 2 - 60 * s, 0);
+        picture(g_, r, "image/materials/" + outland::ticketsId(zone) + ".png", 0.8, g_.rows.rowW() / 2 - 72 * s, 0);
         label(g_, r, "x1", 16, g_.rows.rowW() / 2 - 34 * s, 0);
         auto btn = iniBtn(g_, r, g_.rows.rowW(), (g_.layout.wndItemH - 4 * s) / 2);
         g_.ostrel.addOverOutBrightness(*btn);

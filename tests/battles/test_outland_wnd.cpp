@@ -319,8 +319,8 @@ TEST_F(OutlandWnd, ScreenshotsOfTheListsAndAFightInBothOrientations)
     for (auto [w, h] : {std::pair<double, double>{1280, 720}, {720, 1280}}) {
         const std::string size = std::to_string(int(w)) + "x" + std::to_string(int(h));
         SCOPED_TRACE(size);
-        play(json::array({heroRec("knight", "Ash", 1, {{"hp", 900}, {"hpmax", 900}}), heroRec("archer", "Bree", 2),
-                          heroRec("mage", "Cael", 3)}),
+        play(json::array({heroRec("knight", "Ash", 1, {{"hp", 900}, {"hpmax", 900}}), heroRec("highelf", "Bree", 2),
+                          heroRec("gnom", "Cael", 3)}),
              {{"tickets_halloween", 3}, {"petparts", {{"rabbit", 7}, {"seal", 32}, {"penguin", 4}}},
               {"pets", {{"seal", 2}, {"penguin", 1}}}},
              w, h);
@@ -341,6 +341,7 @@ TEST_F(OutlandWnd, ScreenshotsOfTheListsAndAFightInBothOrientations)
         outland::sentParty(g.login, two, *outland::findZoneQuest("halloween", "vampire_violet"), *z, now, outlandServices(g));
         g.outlandmc->off();
         g.questsmc->on();
+        g.scrQuests->refresh();
         g.login["outlands"][0]["ftime"] = 0;
         frames(12, 100);
         shoot("outland_fight_" + size + ".png", w, h);
