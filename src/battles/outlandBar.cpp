@@ -193,6 +193,8 @@ void OutlandBar::refresh(double dtime)
 {
     if (w_ != g_.layout.wndW || h_ != g_.layout.wndItemH) layout();
     json* rec = saveObj();
+    // The record left the save (the prestige reset): the row shows nothing until it is dropped.
+    view_->isVisible = rec != nullptr;
     if (!rec) return;
     if (text(*rec, "state") == "end") {
         showEnd();

@@ -14,7 +14,11 @@ void attachOutland(Game& game)
         // Ids the catalogue does not know give nothing, whatever the save holds.
         return outland::isPet(pet) ? outland::getPetLvl(g.login, pet) : 0.0;
     };
-    g.kavor.clearRunningExpeditions = [&g] { outland::dropExpeditions(g.login); };
+    g.kavor.clearRunningExpeditions = [&g] {
+        outland::dropExpeditions(g.login);
+        // The rows of the ended trips go with them.
+        g.expeditionRows.clear();
+    };
     g.kavor.addOutlandBar = [&g](const std::shared_ptr<Group>& list, const std::string& id) {
         return addOutlandBar(g, list, id);
     };

@@ -317,5 +317,20 @@ TEST_F(OutlandRows, FightUnderWayStartsAgainAfterARestartWithTheBossWounds)
         << "the fight's start is not written again";
 }
 
+TEST_F(OutlandRows, PrestigeEndsTheTripWithoutPayAndItsRowDisappears)
+{
+    play(json::array({heroRec("knight", "Ash", 1)}), {{"diamonds", 0}});
+    const int64_t id = send("halloween", "vampire_old", {0});
+    ASSERT_TRUE(row(id));
+    openQuests();
+    game().kavor.clearRunningExpeditions();
+    game().scrQuests->refresh();
+    frames(2);
+    EXPECT_TRUE(game().login["outlands"].empty());
+    EXPECT_EQ(rooster()[0]["act"], "rest");
+    EXPECT_FALSE(row(id) && row(id)->view()->isVisible) << "no row of a trip that is gone";
+    EXPECT_EQ(game().getMat("diamonds"), 0);
+}
+
 } // namespace
 } // namespace kvtest

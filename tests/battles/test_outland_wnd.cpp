@@ -8,6 +8,7 @@
 #include "battles/scrOutland.h"
 #include "battles/scrOutlandWnd.h"
 #include "battles/scrQuests.h"
+#include "toolkit/ostrelMsgs.h"
 #include "town/HeroTestHelpers.h"
 
 #include <cmath>
@@ -312,6 +313,22 @@ TEST_F(OutlandWnd, WholeExpeditionThroughTaps)
     EXPECT_EQ(textIn("outland_pet_rabbit", "parts_txt"), "0/20");
     frames(2);
     EXPECT_EQ(readSave()["pets"]["rabbit"], 1);
+}
+
+TEST_F(OutlandWnd, HelpPlaysTheOutlandTutorialButNeverOverAnother)
+{
+    play(json::array({heroRec("knight", "Ash", 1)}));
+    Game& g = game();
+    g.login["tutorial_bol"] = true;
+    open();
+    ASSERT_FALSE(g.tutorials->online());
+    tapObj(g.outlandmc->otxt, "the help button");
+    EXPECT_TRUE(g.tutorials->online());
+    EXPECT_FALSE(g.tutorials->empty());
+    const size_t toasts = g.ostrelMsgs->toasts().size();
+    tapObj(g.outlandmc->otxt, "the help button again");
+    ASSERT_EQ(g.ostrelMsgs->toasts().size(), toasts + 1);
+    EXPECT_EQ(g.ostrelMsgs->toasts().back().text, g.get_txt("other_tutorial_in_progress"));
 }
 
 TEST_F(OutlandWnd, ScreenshotsOfTheListsAndAFightInBothOrientations)
