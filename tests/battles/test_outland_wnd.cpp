@@ -158,27 +158,36 @@ TEST_F(OutlandWnd, PetRowsShowPartsAndUpgradeOrShowTheLevels)
     }
 }
 
-TEST_F(OutlandWnd, BackStepsReturnToTheTopListAndCloseFromThere)
+TEST_F(OutlandWnd, SecondaryButtonStepsBackToTheTopListAndClosesFromThere)
 {
     play(json::array({heroRec("knight", "Ash", 1)}), {{"petparts", {{"rabbit", 3}}}});
     game().login["ordinalDate"] = "2026-300";
     open();
     Wnd& w = *game().outlandmc;
-    ASSERT_TRUE(w.onClose);
-    tapLink("outland_zone_halloween");
-    EXPECT_EQ(wnd().lvl(), 3);
-    EXPECT_EQ(wnd().zone(), "halloween");
-    EXPECT_TRUE(w.onClose());
-    EXPECT_EQ(wnd().lvl(), 1);
-    tapLink("outland_zone_northpole");
-    tapLink("outland_gift");
-    EXPECT_EQ(wnd().lvl(), 2);
-    EXPECT_TRUE(w.onClose());
-    EXPECT_EQ(wnd().lvl(), 1);
-    tapLink("outland_pet_rabbit");
-    EXPECT_EQ(wnd().lvl(), 2);
-    EXPECT_TRUE(w.onClose());
-    EXPECT_FALSE(w.onClose()) << "at the top list the window closes";
+    auto rightClick = [&] {
+        MouseEvent m;
+        m.x = w.x();
+        m.y = 300;
+        m.isSecondaryButtonDown = true;
+        game().input().push(m);
+        frames(1);
+        m.isSecondaryButtonDown = false;
+        game().input().push(m);
+        frames(1);
+    };
+    // Each sub-list goes back to the top list; the window stays.
+    for (const char* step : {"outland_zone_halloween", "outland_gift", "outland_pet_rabbit"}) {
+        SCOPED_TRACE(step);
+        if (std::string(step) == "outland_gift") tapLink("outland_zone_northpole");
+        tapLink(step);
+        EXPECT_NE(wnd().lvl(), 1);
+        rightClick();
+        EXPECT_TRUE(w.isVisible());
+        EXPECT_EQ(wnd().lvl(), 1);
+        EXPECT_TRUE(link("outland_zone_halloween"));
+    }
+    rightClick();
+    EXPECT_FALSE(w.isVisible()) << "at the top list the window closes";
 }
 
 TEST_F(OutlandWnd, GiftIsTakenOncePerDayForAPetOfTheZone)
