@@ -15,7 +15,7 @@ PACKAGES=(
   # the art and the sounds made at build time, from the flare-game files converted with sox
   flare-game sox libsox-fmt-base libsox-fmt-mp3
   # the game at run time
-  fonts-dotgothic16 fonts-dejavu-core fonts-noto-cjk ca-certificates xdg-utils
+  fonts-dotgothic16 fonts-unifont fonts-dejavu-core fonts-noto-cjk ca-certificates xdg-utils
 )
 
 missing=()

@@ -18,6 +18,9 @@ std::shared_ptr<FontTable> makeGameFonts()
 {
     auto f = std::make_shared<FontTable>();
     f->setFont(fonts::pixelMain, {"DotGothic16-Regular.ttf", "DejaVuSans.ttf", "LiberationSans-Regular.ttf"});
+    // The pixel font draws Cyrillic letters full-width, so Russian would read spaced out: those
+    // texts take a pixel font with letters of the Latin width.
+    f->setScriptFont(fonts::pixelMain, 0x0400, 0x052F, {"unifont.otf", "DejaVuSans.ttf"});
     std::vector<std::string> cjk = {"NotoSansCJK-Regular.ttc", "NotoSansCJKjp-Regular.otf", "NotoSansCJKkr-Regular.otf",
                                     "DroidSansFallbackFull.ttf", "DejaVuSans.ttf"};
     f->setFont(fonts::korean, cjk);

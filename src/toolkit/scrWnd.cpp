@@ -309,36 +309,44 @@ std::shared_ptr<ScrollList> Wnd::addScrollableGroup()
 }
 
 namespace {
-// The clip picture "masks/rect100.png" is 100 x 123; its clear part starts at row 5.
-constexpr double kMaskRows = 123, kMaskClearTop = 5;
+// The clip picture "masks/rect100.png" is 100 x 123 and clear from row 5 to row 120.
+constexpr double kMaskRows = 123, kMaskClearBottom = 120;
 } // namespace
 
 double Wnd::listTop() const
 {
     const Layout& L = game_.layout;
-    const double h = wndBgH();
-    const double top = L.wndTitleY - 1 * L.scale; // the body's top edge, as resizeMask centres it
-    return clip_->mask() ? top + kMaskClearTop * h / kMaskRows : top;
+    return L.wndTitleY + L.wndTitleD;
 }
 
 void Wnd::resizeMask()
 {
     const Layout& L = game_.layout;
-    double h = wndBgH();
-    double cy = L.wndTitleY + h / 2 - 1 * L.scale;
+    const double h = wndBgH();
+    // The list area. The picture stretched over the body (centred on it, body height / 123 down)
+    // ends just inside the frame, but its dark top band would grow with the body: on a tall
+    // screen it swallowed the upper part of every list's first row. So the clear part starts
+    // where the lists start, right under the title row; across, it is as wide as the rows
+    // (the window less its inner margins), which the frame's border overlaps.
+    const double cy = L.wndTitleY + h / 2 - 1 * L.scale;
+    const double bottom = cy - h / 2 + kMaskClearBottom * h / kMaskRows;
+    const double top = std::min(listTop(), bottom);
+    const double halfW = std::max(0.0, L.wndW - L.wndInnerW * L.scale) / 2;
     auto img = wndlook::image(game_, "image/masks/rect100.png");
     auto* mask = img && img->kind() == DisplayKind::Image ? static_cast<Image*>(img.get()) : nullptr;
-    if (mask && mask->data()) {
+    const Bounds clear = mask && mask->data() ? mask->data()->opaqueArea() : Bounds{};
+    if (clear.width() > 0 && clear.height() > 0) {
+        // The picture's clear part laid over that area.
+        const auto& pic = mask->data();
         clip_->clearClip();
-        clip_->setMask(mask->data());
-        clip_->maskX = 0;
-        clip_->maskY = cy;
-        clip_->maskScaleX = L.wndW / 100;
-        clip_->maskScaleY = h / 123;
+        clip_->setMask(pic);
+        clip_->maskScaleX = 2 * halfW / clear.width();
+        clip_->maskScaleY = (bottom - top) / clear.height();
+        clip_->maskX = -halfW + (pic->width() / 2.0 - clear.xMin) * clip_->maskScaleX;
+        clip_->maskY = top + (pic->height() / 2.0 - clear.yMin) * clip_->maskScaleY;
     } else {
-        // The same area as the mask picture shows.
         clip_->setMask(nullptr);
-        clip_->setClip(-L.wndW / 2, cy - h / 2, std::max(0.0, L.wndW), std::max(0.0, h));
+        clip_->setClip(-halfW, top, 2 * halfW, bottom - top);
     }
     addScrollBar();
 }

@@ -188,8 +188,8 @@ public:
     std::shared_ptr<NativeText> newNativeText(double x, double y, double w, double h,
                                               std::function<void(const std::string&)> callback);
 
-    // Where the clip starts to show content (in the window's own coordinates): the mask picture
-    // hides a band under the title row that grows with the body's height.
+    // Where the clip starts to show content (in the window's own coordinates): right under the
+    // title row, where every screen starts its list.
     double listTop() const;
     // Body height: _H - wndTitleY - 72 x scaleS; scroll track height below the title gap.
     double wndBgH() const;

@@ -123,7 +123,7 @@ void ScrAddCrafters::refreshGoals()
     cleanGroup(goalsList_);
     goals_.clear();
     double y = L.wndTitleY + L.wndTitleD;
-    auto head = g.makeText("under construction 05/2020", 16 * s, 0, TextAlign::Center);
+    auto head = g.makeText(g.get_txt("goals_under_construction"), 16 * s, 0, TextAlign::Center);
     head->setPosition(0, y + 14 * s);
     goalsList_->insert(head);
     g.ostrel.addOutline(head);

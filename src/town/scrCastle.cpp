@@ -142,7 +142,10 @@ std::shared_ptr<objUnit> hallActor(Game& g, const std::shared_ptr<Group>& row, c
     auto u = std::make_shared<objUnit>(g, isPlainName(uid) ? uid : std::string(), side);
     u->group()->name = side == 1 ? "hero" : "target";
     u->group()->setPosition(x, y);
-    u->group()->setScale(0.9 * s, 0.9 * s);
+    // The heroes' figures are painted smaller than the training dummy and the barrel: drawn
+    // larger, they match them and fill the row's free height under the label.
+    const double k = side == 1 ? 1.25 : 0.9;
+    u->group()->setScale(k * s, k * s);
     row->insert(u->group());
     u->setDir(dx, 0);
     u->setAct("idle");
@@ -174,7 +177,7 @@ void ScrCastle::hallRow(const std::string& t, double y)
     h.row->insert(label);
     g.ostrel.addOutline(label);
     // Actors stand on the row's lower half so the label stays clear above their heads.
-    const double ay = 22 * s;
+    const double ay = 28 * s;
     for (size_t i = 0; i < heroes.size(); ++i) {
         const bool first = i == 0;
         const double ax = first ? -rw / 2 + 40 * s : rw / 2 - 40 * s;

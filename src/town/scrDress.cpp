@@ -1,5 +1,6 @@
 #include "town/scrDress.h"
 
+#include "battles/objUnit.h"
 #include "core/EquipRules.h"
 #include "core/Game.h"
 #include "core/mainColumns.h"
@@ -29,6 +30,25 @@
 namespace kv {
 
 namespace {
+
+// A hero of the consume overlay: its unit actor at twice the scale, idle, facing (dx, dy); a type
+// without a figure of its own shows its face in the actor's place.
+std::shared_ptr<objUnit> consumeActor(Game& g, const std::shared_ptr<Group>& stage, const json& hero, double x,
+                                      double y, double dx, double dy)
+{
+    const double s = g.layout.scale;
+    const std::string uid = js::text(hero, "uid");
+    auto u = std::make_shared<objUnit>(g, uid, 2);
+    u->group()->setPosition(x, y);
+    u->group()->setScale(2 * s, 2 * s);
+    stage->insert(u->group());
+    if (!u->_sprite_mc) {
+        if (auto img = g.ostrel.pixelImage(heroFacePath(g, uid))) u->group()->insert(img);
+    }
+    u->setDir(dx, dy);
+    u->setAct("idle");
+    return u;
+}
 
 std::shared_ptr<Text> outlinedText(Game& g, const std::shared_ptr<Group>& parent, const std::string& s, double size,
                                    double x, double y, double maxW)
@@ -500,6 +520,9 @@ void ScrDress::closeConsumeOverlay()
     if (auto w = game_.mainGroup.wnd.lock(); w && w == overlay_) game_.mainGroup.wnd.reset();
     overlay_->removeSelf();
     overlay_.reset();
+    consumerActor_.reset();
+    targetActor_.reset();
+    soulActor_.reset();
 }
 
 void ScrDress::showConsumeConfirmation(const json& consumerKey, const json& targetKey, double price)
@@ -526,20 +549,12 @@ void ScrDress::showConsumeConfirmation(const json& consumerKey, const json& targ
     auto stage = newGroup(overlay_);
     stage->name = "actors";
     stage->setPosition(L._W / 2, L._H / 2);
-    // The two heroes (their faces, as the unit figures are drawn by the unit module).
-    auto face = [&](const json& h, double x, double y) {
-        auto grp = newGroup(stage);
-        grp->setPosition(x * s, y * s);
-        if (auto img = g.ostrel.pixelImage(heroFacePath(g, js::text(h, "uid")))) {
-            img->setScale(2 * s, 2 * s);
-            grp->insert(img);
-        }
-        return grp;
-    };
-    auto me = face(*consumer, -50, -20);
-    me->name = "consumer";
-    auto it = face(*target, 50, 20);
-    it->name = "target";
+    // The two heroes as unit actors of the enemy side, facing each other: the consumer stands up
+    // left, the target down right.
+    consumerActor_ = consumeActor(g, stage, *consumer, -50 * s, -20 * s, 1, 1);
+    consumerActor_->group()->name = "consumer";
+    targetActor_ = consumeActor(g, stage, *target, 50 * s, 20 * s, -1, -1);
+    targetActor_->group()->name = "target";
     const double fh = side - 120 * s;
     auto texts = newGroup(overlay_);
     texts->setPosition(L._W / 2, L._H / 2);
@@ -605,50 +620,46 @@ void ScrDress::doConsume(const json& consumerKey, const json& targetKey, double 
     if (g.castlemc) g.castlemc->ifRefresh();
     if (g.equipmc && g.equipmc->isVisible()) g.equipmc->off();
 
-    // The meal: the buttons go, the target fades, a glow walks to the consumer, then all closes.
+    // The meal: the buttons go, the target dies, its soul comes out of it and walks into the
+    // consumer, then all closes.
     if (auto b = overlay_->numChildren() > 0 ? overlay_->child(overlay_->numChildren() - 1) : nullptr) b->isVisible = false;
-    auto stage = std::dynamic_pointer_cast<Group>(overlay_->numChildren() > 2 ? overlay_->child(2) : nullptr);
-    if (!stage) {
+    auto stage = consumerActor_ ? consumerActor_->group()->parent() : nullptr;
+    if (!stage || !targetActor_) {
         closeConsumeOverlay();
         return;
     }
-    auto& tw = g.runtime().transitions;
-    std::shared_ptr<DisplayObject> targetView, consumerView;
-    for (size_t i = 0; i < stage->numChildren(); ++i) {
-        if (stage->child(i)->name == "target") targetView = stage->child(i);
-        if (stage->child(i)->name == "consumer") consumerView = stage->child(i);
-    }
-    if (targetView) {
-        TransitionOptions o;
-        o.time = 500;
-        tw.to(targetView, {{"alpha", 0.2}}, o);
-    }
-    auto glow = Circle::make(14 * g.layout.scale);
-    glow->setFillColor(0.6f, 0.3f, 0.9f, 1);
-    glow->alpha = 0;
-    if (targetView) glow->setPosition(targetView->x, targetView->y);
-    stage->insert(glow);
+    targetActor_->setAct("death");
+    const double s = g.layout.scale;
+    soulActor_ = std::make_shared<objUnit>(g, "magic_camouflage", 2);
+    auto soul = soulActor_->group();
+    soul->name = "soul";
+    soul->setScale(2 * s, 2 * s);
+    soul->setPosition(targetActor_->group()->x, targetActor_->group()->y);
+    soul->alpha = 0;
+    stage->insert(soul);
+    soulActor_->setDir(consumerActor_->group()->x - soul->x, consumerActor_->group()->y - soul->y);
+    soulActor_->setAct("idle");
+
     TransitionOptions in;
     in.time = 500;
     in.delay = 500;
-    std::weak_ptr<DisplayObject> weakGlow = glow;
-    const double toX = consumerView ? consumerView->x : 0, toY = consumerView ? consumerView->y : 0;
-    in.onComplete = [this, weakGlow, toX, toY] {
-        auto gl = weakGlow.lock();
-        if (!gl) return;
+    const double toX = consumerActor_->group()->x, toY = consumerActor_->group()->y;
+    in.onComplete = [this, toX, toY] {
+        if (!soulActor_) return;
+        soulActor_->setAct("go");
         TransitionOptions walk;
         walk.time = 1500;
-        walk.onComplete = [this, weakGlow] {
-            auto gl = weakGlow.lock();
-            if (!gl) return;
+        walk.onComplete = [this] {
+            if (!soulActor_) return;
+            soulActor_->setAct("idle");
             TransitionOptions out;
             out.time = 500;
             out.onComplete = [this] { closeConsumeOverlay(); };
-            game_.runtime().transitions.to(gl, {{"alpha", 0}}, out);
+            game_.runtime().transitions.to(soulActor_->group(), {{"alpha", 0}}, out);
         };
-        game_.runtime().transitions.to(gl, {{"x", toX}, {"y", toY}}, walk);
+        game_.runtime().transitions.to(soulActor_->group(), {{"x", toX}, {"y", toY}}, walk);
     };
-    tw.to(glow, {{"alpha", 1}}, in);
+    g.runtime().transitions.to(soul, {{"alpha", 1}}, in);
 }
 
 } // namespace kv

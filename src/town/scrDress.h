@@ -16,6 +16,7 @@ class Game;
 class Group;
 class Text;
 class Wnd;
+class objUnit;
 struct Btn;
 
 class ScrDress {
@@ -49,6 +50,10 @@ public:
     void showConsumeConfirmation(const json& consumerKey, const json& targetKey, double price);
     std::shared_ptr<Group> consumeOverlay() const { return overlay_; }
     void closeConsumeOverlay();
+    // The overlay's unit actors: the two heroes, and the target's soul once the meal has begun.
+    objUnit* consumerActor() const { return consumerActor_.get(); }
+    objUnit* targetActor() const { return targetActor_.get(); }
+    objUnit* soulActor() const { return soulActor_.get(); }
 
 private:
     void draw(json& hero);
@@ -64,6 +69,7 @@ private:
     std::weak_ptr<Text> name_;
     std::vector<std::weak_ptr<Text>> addonLines_;
     std::shared_ptr<Group> overlay_;
+    std::shared_ptr<objUnit> consumerActor_, targetActor_, soulActor_;
     bool armed_ = false;
     double overlayOpened_ = -1;
 };

@@ -108,7 +108,9 @@ void ScrShop::refreshRules()
                 icon->name = on ? "minus" : "plus";
                 row->insert(icon);
             }
-            auto t = g.makeText(std::string(rule) + " " + std::to_string(n), 18 * s);
+            std::string text = g.get_txt(std::string("shop_rule_") + rule);
+            if (auto at = text.find("VAL"); at != std::string::npos) text.replace(at, 3, std::to_string(n));
+            auto t = g.makeText(text, 18 * s);
             t->anchorX = 0;
             t->x = -w / 2 + 60 * s;
             if (std::string(rule) == "quality") {

@@ -204,6 +204,40 @@ TEST_F(Languages, EveryFileHasExactlyTheEnglishKeysWithTheirPlaceholders)
     }
 }
 
+// A key copied from English and never translated reads fine to whoever adds it, so it slips in
+// unseen. Words in Latin letters can never be right in a language written in another script, and
+// a text that all six Latin-script languages leave as the English one is as sure a sign. Only
+// names that stay the same in every language may be identical: stores, sites, "PIN", "OK" and a
+// plant's own name.
+TEST_F(Languages, NoTextIsLeftInEnglish)
+{
+    const std::set<std::string> sameEverywhere = {"google_play", "itunes", "steam", "reddit",
+                                                  "discord",     "pin",    "ok",    "raskovnik"};
+    const std::set<std::string> otherScript = {"jp", "ko", "ru", "zh_cn", "zh_tw"};
+    auto latinLetter = [](const std::string& v) {
+        return std::any_of(v.begin(), v.end(), [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); });
+    };
+    std::map<std::string, int> sameInLatin; // key -> Latin-script files that keep the English text
+    int latinFiles = 0;
+    for (const auto& f : files) {
+        const bool other = otherScript.count(f.id) > 0;
+        if (!other) ++latinFiles;
+        std::vector<std::string> english_left;
+        for (const auto& [k, v] : f.texts) {
+            auto en = english.find(k);
+            if (en == english.end() || v != en->second || !latinLetter(v) || sameEverywhere.count(k)) continue;
+            if (other) english_left.push_back(k);
+            else ++sameInLatin[k];
+        }
+        EXPECT_TRUE(english_left.empty()) << "lang_" << f.id << ".xml keeps the English text of "
+                                          << english_left.size() << " keys: " << joined(english_left);
+    }
+    std::vector<std::string> everywhere;
+    for (const auto& [k, n] : sameInLatin)
+        if (latinFiles > 1 && n == latinFiles) everywhere.push_back(k);
+    EXPECT_TRUE(everywhere.empty()) << "every Latin-script file keeps the English text of " << joined(everywhere);
+}
+
 TEST_F(Languages, EveryLetterIsDrawnByTheFontTheLanguagePicks)
 {
     auto fonts = game().fontTable();
@@ -229,6 +263,24 @@ TEST_F(Languages, EveryLetterIsDrawnByTheFontTheLanguagePicks)
                     ADD_FAILURE() << k << ": U+" << std::hex << cp << " is not in " << layout->fontPath;
             }
         }
+    }
+}
+
+// Russian in the main font reads at the width of the same word in Latin letters: a font that
+// draws Cyrillic full-width spreads every Russian label to twice its length.
+TEST_F(Languages, CyrillicTakesNoMoreRoomThanLatin)
+{
+    auto fonts = game().fontTable();
+    game().language->setLanguage("ru");
+    const std::string font = game().fontMain;
+    struct Case {
+        const char* latin;
+        const char* cyrillic;
+    } cases[] = {{"Taverna", "Таверна"}, {"Rynok rabov", "Рынок рабов"}, {"Arena 3", "Арена 3"}};
+    for (const auto& c : cases) {
+        const double latin = fonts->layout(font, 18, c.latin, 0, kv::TextAlign::Left)->width;
+        const double cyrillic = fonts->layout(font, 18, c.cyrillic, 0, kv::TextAlign::Left)->width;
+        EXPECT_LT(cyrillic, latin * 1.35) << c.cyrillic << " is " << cyrillic << " wide, " << c.latin << " " << latin;
     }
 }
 

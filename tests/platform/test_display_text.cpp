@@ -78,6 +78,38 @@ TEST_F(TextFixture, WrappedTextIsTallerAndKeepsItsWidth)
     EXPECT_EQ(Text::make(fonts, "a\nb\n\nc", "sans", 16)->numLines(), 4);
 }
 
+// Japanese and Chinese put no spaces between words: their lines break between letters, never
+// before a closing mark, and nothing is lost or added on the way.
+TEST_F(TextFixture, TextsWithoutSpacesWrapBetweenLetters)
+{
+    if (fonts->resolve("cjk").empty()) GTEST_SKIP() << "no CJK font on this machine";
+    struct Case {
+        std::string text;
+        double width;
+    } cases[] = {
+        {"奴隷はアリーナで戦い、城の広間で訓練する。奴隷化は取り消せない。", 90},
+        {"每次胜利后，队伍会自动再次出发。", 70},
+        {"NAMEは別の用事で手が離せない", 80},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        auto t = Text::make(fonts, c.text, "cjk", 16, c.width);
+        const auto& l = *t->layout();
+        EXPECT_GT(l.lines.size(), 2u);
+        std::string joined;
+        for (size_t i = 0; i < l.lines.size(); ++i) {
+            joined += l.lines[i];
+            EXPECT_LE(l.lineWidths[i], c.width) << l.lines[i];
+            for (const char* mark : {"、", "。", "，"})
+                EXPECT_NE(l.lines[i].rfind(mark, 0), 0u) << "line starts with " << mark;
+        }
+        EXPECT_EQ(joined, c.text);
+    }
+    // Words in Latin letters still break only at spaces, with the spaces kept between them.
+    auto mixed = Text::make(fonts, "Gold 金貨 and diamonds", "cjk", 16, 1000);
+    EXPECT_EQ(mixed->layout()->lines, std::vector<std::string>{"Gold 金貨 and diamonds"});
+}
+
 TEST_F(TextFixture, AlignmentPlacesLinesInTheWrapWidth)
 {
     auto left = Text::make(fonts, "ab", "sans", 20, 200, TextAlign::Left);

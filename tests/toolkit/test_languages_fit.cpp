@@ -124,3 +124,34 @@ INSTANTIATE_TEST_SUITE_P(Languages, LanguageFitIn,
                          ::testing::Values("de", "tr", "en", "fr", "es", "pt", "it", "jp", "ko", "ru", "zh_cn",
                                            "zh_tw"),
                          [](const auto& info) { return std::string(info.param); });
+
+// Texts the windows build from numbers (the selling rules' rows, the goals' heading) come from
+// the language too, with the number in the placeholder's place.
+TEST_F(LanguageFit, RowsBuiltFromNumbersSpeakTheLanguage)
+{
+    struct Case {
+        const char* id;
+        std::vector<std::string> rules, goals;
+    } cases[] = {
+        {"en", {"tier 1", "tier 4", "quality 1", "quality 4"}, {"under construction 05/2020"}},
+        {"de", {"Stufe 1", "Stufe 4", "Qualität 1", "Qualität 4"}, {"im Aufbau 05/2020"}},
+        {"jp", {"段階1", "段階4", "品質1", "品質4"}, {"工事中 05/2020"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.id);
+        Game& g = playIn(c.id);
+        auto textsOf = [&](Wnd* w) {
+            std::set<std::string> out;
+            w->on();
+            frames(5);
+            eachText(w->group(), [&](const Text& t) { out.insert(t.text()); });
+            w->off(true);
+            frames(5);
+            return out;
+        };
+        ASSERT_TRUE(g.rulesmc && g.goalsmc);
+        const auto rules = textsOf(g.rulesmc), goals = textsOf(g.goalsmc);
+        for (const auto& t : c.rules) EXPECT_TRUE(rules.count(t)) << t;
+        for (const auto& t : c.goals) EXPECT_TRUE(goals.count(t)) << t;
+    }
+}

@@ -347,10 +347,10 @@ TEST_F(ShortcutsTest, SectionHeadingsAreWholeInsideTheClipAtEverySize)
         tapLink("bot_shortcuts");
         Wnd& wnd = *game().shortcutsmc;
         ASSERT_TRUE(wnd.isVisible());
-        const Layout& L = game().layout;
-        // The clip picture is 100 x 123 and clear from row 5 down: its visible top on screen.
-        const double bodyH = wnd.wndBgH();
-        const double clipTop = wnd.group()->localToContent(0, L.wndTitleY - L.scale + 5 * bodyH / 123).y;
+        // The clip's visible top on screen.
+        auto clip = wnd.clip()->clipBox();
+        ASSERT_TRUE(clip);
+        const double clipTop = wnd.clip()->localToContent(0, clip->yMin).y;
         double lastBottom = 0;
         for (const char* key : {"heading:shortcuts", "heading:config"}) {
             auto t = findNamed(wnd.group(), key);

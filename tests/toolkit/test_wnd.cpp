@@ -271,12 +271,60 @@ TEST_F(WndTest, TitleFrameAndMaskStandWhereTheLayoutSays)
     kv::Bounds b = w->wndbg->contentBounds();
     EXPECT_NEAR(b.yMin, L.wndTitleY - 4 * L.scale, 1.5);
 
+    // The mask picture's clear part starts where the lists start, under the title plate, ends
+    // where the picture stretched over the body ends (120 of its 123 rows down from the body's
+    // top), and is as wide as the window less its inner margins.
     auto clip = w->clip();
     ASSERT_TRUE(clip->mask());
-    EXPECT_DOUBLE_EQ(clip->maskX, 0);
-    EXPECT_DOUBLE_EQ(clip->maskY, L.wndTitleY + h / 2 - L.scale);
-    EXPECT_DOUBLE_EQ(clip->maskScaleX, L.wndW / 100);
-    EXPECT_DOUBLE_EQ(clip->maskScaleY, h / 123);
+    EXPECT_NEAR(clip->maskX, 0, 1e-6);
+    auto box = clip->clipBox();
+    ASSERT_TRUE(box);
+    EXPECT_DOUBLE_EQ(w->listTop(), L.wndTitleY + L.wndTitleD);
+    EXPECT_NEAR(box->yMin, w->listTop(), 1e-6);
+    EXPECT_GE(box->yMin, plate->contentBounds().yMax - 1e-6);
+    EXPECT_NEAR(box->yMax, L.wndTitleY - L.scale + 120 * h / 123, 1e-6);
+    EXPECT_NEAR(box->xMin, -(L.wndW - L.wndInnerW * L.scale) / 2, 1e-6);
+    EXPECT_NEAR(box->xMax, (L.wndW - L.wndInnerW * L.scale) / 2, 1e-6);
+}
+
+// The first row of a window's list is wholly shown, on a tall screen as on a wide one: the
+// clip's dark band under the title must not grow with the body's height.
+TEST_F(WndTest, FirstListRowLiesInsideTheClip)
+{
+    struct Case {
+        const char* target;
+        double w, h;
+    };
+    for (const Case& c : {Case{"android", 720, 1280}, Case{"linux", 1280, 720}, Case{"linux", 1920, 1080}}) {
+        kv::Game& g = startAt(c.target, c.w, c.h);
+        tutorialOff();
+        for (kv::Wnd* w : {g.roosmc, g.questsmc, g.rulesmc}) {
+            SCOPED_TRACE(std::string(c.target) + " " + std::to_string(int(c.w)) + "x" + std::to_string(int(c.h)) + " " +
+                         w->name());
+            w->on();
+            frames(2);
+            ASSERT_TRUE(w->_scrollmc);
+            auto list = w->_scrollmc->group;
+            ASSERT_GT(list->numChildren(), 0u);
+            // The row nearest the top (rows are groups; a list may hold plain markers too).
+            kv::Bounds first;
+            for (const auto& row : list->children()) {
+                if (!row->isVisible || row->kind() != kv::DisplayKind::Group) continue;
+                kv::Bounds b = row->contentBounds();
+                if (!b.empty() && (first.empty() || b.yMin < first.yMin)) first = b;
+            }
+            ASSERT_FALSE(first.empty());
+            auto box = w->clip()->clipBox();
+            ASSERT_TRUE(box);
+            kv::Point top = w->clip()->localToContent(box->xMin, box->yMin);
+            kv::Point bottom = w->clip()->localToContent(box->xMax, box->yMax);
+            EXPECT_GE(first.yMin, top.y - 0.5);
+            EXPECT_LE(first.yMax, bottom.y + 0.5);
+            EXPECT_GE(first.xMin, top.x - 0.5);
+            EXPECT_LE(first.xMax, bottom.x + 0.5);
+            w->off();
+        }
+    }
 }
 
 // ---- Scrollbar ----------------------------------------------------------------------------------

@@ -27,7 +27,8 @@ json hero(const std::string& nick, int cls, const std::string& act, json extra =
 
 class Castle : public kvtest::GameFixture {
 protected:
-    void play(json rooster, json extra = json::object())
+    void play(json rooster, json extra = json::object(), const std::string& target = "linux", double w = 1280,
+              double h = 720)
     {
         json s = {{"version", "0.895"},
                   {"castle_lvl", 2},
@@ -35,7 +36,7 @@ protected:
                   {"rooster", rooster}};
         for (auto it = extra.begin(); it != extra.end(); ++it) s[it.key()] = *it;
         writeSave(s);
-        startPlaying();
+        startPlaying(target, w, h);
         game().castlemc->on();
         frames(2);
     }
@@ -258,18 +259,72 @@ TEST_F(Castle, HeroesTrainAsActorsAndTheMineDigsWhenAnAttackEnds)
     EXPECT_GE(heroNamed("Dur")["mined"].get<double>(), startWall + 20);
 }
 
-// Set KV_SHOT_DIR to keep the picture of the castle with every hall at work.
+// The pixels a figure's current frame draws, on screen.
+Bounds drawnBox(const Sprite& sp)
+{
+    const SheetFrame& f = sp.sheet()->frame(sp.sheetFrame());
+    const double l = -sp.anchorX * f.fullWidth() + f.sourceX, t = -sp.anchorY * f.fullHeight() + f.sourceY;
+    Bounds b;
+    for (double x : {l, l + f.width})
+        for (double y : {t, t + f.height}) {
+            const Point p = sp.localToContent(x, y);
+            b.add(p.x, p.y);
+        }
+    return b;
+}
+
+// The figures of a hall stand whole inside their row, under its label, and a hero is drawn about
+// half as tall as the row and not dwarfed by the training dummy, on a wide and on a tall screen.
+TEST_F(Castle, FiguresStandInsideTheirRowAtAReadableSize)
+{
+    for (auto [target, w, h] : {std::tuple{"linux", 1280, 720}, std::tuple{"android", 720, 1280}}) {
+        SCOPED_TRACE(target);
+        play(json::array({hero("Bel", 2, "shooting", {{"shooting", 1}}), hero("Cor", 2, "shooting")}), {}, target, w,
+             h);
+        frames(3, 100);
+        const ScrCastle::Hall* hall = nullptr;
+        for (const auto& hp : game().scrCastle->halls())
+            if (hp->tag == "shooting") hall = hp.get();
+        ASSERT_TRUE(hall && hall->target);
+        ASSERT_EQ(hall->heroes.size(), 2u);
+        Bounds row = hall->row->child(0)->contentBounds(); // the row's frame
+        Bounds label;
+        for (const auto& c : hall->row->children())
+            if (c->name == "label") label = c->contentBounds();
+        ASSERT_FALSE(label.empty());
+        ASSERT_TRUE(hall->target->_sprite_mc);
+        const Bounds dummy = drawnBox(*hall->target->_sprite_mc);
+        for (const auto& u : hall->heroes) {
+            ASSERT_TRUE(u->_sprite_mc);
+            const Bounds fig = drawnBox(*u->_sprite_mc);
+            EXPECT_GE(fig.yMin, label.yMax) << "the figure runs into the label";
+            EXPECT_LE(fig.yMax, row.yMax);
+            EXPECT_GE(fig.xMin, row.xMin);
+            EXPECT_LE(fig.xMax, row.xMax);
+            const double tall = fig.height();
+            EXPECT_GT(tall, 0.55 * dummy.height()) << "the hero is dwarfed by the dummy";
+            EXPECT_GT(tall, 0.45 * row.height());
+        }
+    }
+}
+
+// Set KV_SHOT_DIR to keep the pictures of the castle with every hall at work, wide and tall.
 TEST_F(Castle, Screenshot)
 {
     kvtest::TempDir tmp("kv-shots");
     const std::string dir = kvtest::shotDir(tmp).string();
-    play(json::array({hero("Aric", 1, "sparring", {{"sparring", 2}}), hero("Cor", 1, "sparring"),
-                      hero("Bel", 2, "shooting", {{"shooting", 1}}), hero("Ysa", 3, "casting", {{"casting", 3}}),
-                      hero("Dur", 3, "mining", {{"dwarf", true}, {"mining", 2}, {"mined", startWall - 40}})}),
-         {{"castle_lvl", 3}, {"castle_buff", {{"target", "dwarf"}, {"addon", "block:10,armor:50,resist:50"}}}});
-    frames(20, 100);
-    HeadlessRunner runner(game(), 1280, 720);
-    auto script = parseScript("frames 1\nscreenshot " + dir + "/castle_halls.png\n");
-    for (const auto& c : script.commands) ASSERT_TRUE(runner.run(c)) << runner.error();
-    EXPECT_EQ(kvtest::pngSize(dir + "/castle_halls.png"), (std::pair<int, int>{1280, 720}));
+    for (auto [target, w, h, file] : {std::tuple{"linux", 1280, 720, "castle_halls.png"},
+                                      std::tuple{"android", 720, 1280, "castle_halls_720x1280.png"}}) {
+        SCOPED_TRACE(file);
+        play(json::array({hero("Aric", 1, "sparring", {{"sparring", 2}}), hero("Cor", 1, "sparring"),
+                          hero("Bel", 2, "shooting", {{"shooting", 1}}), hero("Ysa", 3, "casting", {{"casting", 3}}),
+                          hero("Dur", 3, "mining", {{"dwarf", true}, {"mining", 2}, {"mined", startWall - 40}})}),
+             {{"castle_lvl", 3}, {"castle_buff", {{"target", "dwarf"}, {"addon", "block:10,armor:50,resist:50"}}}},
+             target, w, h);
+        frames(20, 100);
+        HeadlessRunner runner(game(), w, h);
+        auto script = parseScript("frames 1\nscreenshot " + dir + "/" + file + "\n");
+        for (const auto& c : script.commands) ASSERT_TRUE(runner.run(c)) << runner.error();
+        EXPECT_EQ(kvtest::pngSize(dir + "/" + file), (std::pair<int, int>{w, h}));
+    }
 }

@@ -2,6 +2,7 @@
 // through taps from the barrack, with screenshots of a fully equipped hero and of the consume
 // overlay.
 #include "app/HeadlessRunner.h"
+#include "battles/objUnit.h"
 #include "core/EquipRules.h"
 #include "core/mainEquip.h"
 #include "town/ConsumeRules.h"
@@ -332,6 +333,75 @@ TEST_F(Sheet, TheBlackMageConsumesAHeroThroughItsOverlay)
     EXPECT_EQ((*heroNamed("Morr"))["xp"], 106); // 100 and the root of 36
 }
 
+// The overlay's heroes are animated unit actors; the meal plays the target's death, then its
+// soul fades in, walks into the consumer and fades out before the overlay closes.
+TEST_F(Sheet, TheMealIsPlayedByUnitActors)
+{
+    writeHeroesSave(json::array({heroRec("mag_black", "Morr", 3, {{"lvl", 5}, {"xp", 100}}),
+                                 heroRec("warrior", "Ash", 2, {{"xp", 49}, {"addon", "block:10"}})}));
+    Game& g = startPlaying();
+    const double s = g.layout.scale;
+    openSheetOf("Morr");
+    tapLink("consume");
+    auto listed = rows(g.heroPicker->list(), "hero");
+    ASSERT_EQ(listed.size(), 1u);
+    tapObj(listed[0], "Ash's row");
+    frames(1);
+    objUnit* me = sheet().consumerActor();
+    objUnit* it = sheet().targetActor();
+    ASSERT_TRUE(me && it);
+    EXPECT_FALSE(sheet().soulActor());
+    struct Want {
+        objUnit* unit;
+        const char* type;
+        double x, y;
+    };
+    for (const Want& w : {Want{me, "mag_black", -50, -20}, Want{it, "warrior", 50, 20}}) {
+        SCOPED_TRACE(w.type);
+        EXPECT_EQ(w.unit->_type, w.type);
+        EXPECT_EQ(w.unit->gid, 2);
+        ASSERT_TRUE(w.unit->_sprite_mc);
+        auto up = w.unit->group()->parent();
+        while (up && up != sheet().consumeOverlay()) up = up->parent();
+        EXPECT_TRUE(up) << "the actor stands in the overlay";
+        EXPECT_DOUBLE_EQ(w.unit->group()->x, w.x * s);
+        EXPECT_DOUBLE_EQ(w.unit->group()->y, w.y * s);
+        EXPECT_DOUBLE_EQ(w.unit->group()->xScale, 2 * s);
+        EXPECT_EQ(w.unit->_act.value_or(""), "idle");
+        EXPECT_TRUE(w.unit->spritePlaying());
+    }
+    // They face each other: the consumer down and right, the target up and left.
+    EXPECT_EQ(me->_dir, objUnit::sideName(6));
+    EXPECT_EQ(it->_dir, objUnit::sideName(2));
+
+    tapLink("consume_ok");
+    ASSERT_TRUE(sheet().consumeOverlay());
+    EXPECT_EQ(it->_act.value_or(""), "death");
+    objUnit* soul = sheet().soulActor();
+    ASSERT_TRUE(soul);
+    EXPECT_EQ(soul->_type, "magic_camouflage");
+    ASSERT_TRUE(soul->_sprite_mc);
+    EXPECT_DOUBLE_EQ(soul->group()->x, it->group()->x);
+    EXPECT_DOUBLE_EQ(soul->group()->y, it->group()->y);
+    EXPECT_DOUBLE_EQ(soul->group()->alpha, 0);
+    frames(1, 500); // the wait before it shows
+    EXPECT_LT(soul->group()->alpha, 0.2);
+    frames(2, 300); // faded in
+    EXPECT_DOUBLE_EQ(soul->group()->alpha, 1);
+    EXPECT_EQ(soul->_act.value_or(""), "go");
+    frames(1, 300); // on its way
+    EXPECT_LT(soul->group()->x, it->group()->x);
+    EXPECT_GT(soul->group()->x, me->group()->x);
+    frames(7, 200); // arrived, resting, fading
+    EXPECT_DOUBLE_EQ(soul->group()->x, me->group()->x);
+    EXPECT_DOUBLE_EQ(soul->group()->y, me->group()->y);
+    EXPECT_EQ(soul->_act.value_or(""), "idle");
+    frames(4, 200);
+    EXPECT_FALSE(sheet().consumeOverlay());
+    EXPECT_FALSE(sheet().soulActor());
+    EXPECT_FALSE(g.mainGroup.wnd.lock());
+}
+
 TEST_F(Sheet, ScreenshotsOfAFullyEquippedHeroAndOfTheOverlay)
 {
     kvtest::TempDir tmp;
@@ -362,6 +432,11 @@ TEST_F(Sheet, ScreenshotsOfAFullyEquippedHeroAndOfTheOverlay)
         tapObj(listed[0], "Ash's row");
         frames(3);
         shot("consume_overlay");
+        // Half way: the target lies dead and its soul walks into the consumer.
+        tapLink("consume_ok");
+        frames(6, 300);
+        ASSERT_TRUE(sheet().soulActor());
+        shot("consume_meal");
     }
 }
 

@@ -22,6 +22,29 @@ std::vector<std::string> spellList(const json& j)
     return out;
 }
 
+// The figures a unit takes from its record as they stand, a hero's and an enemy's alike; the
+// two differ only in the names of the holy and undead flags.
+void readPlainFigures(BattleUnit& u, const json& j, const char* holyKey, const char* undeadKey)
+{
+    u.setField("dmg_type", field(j, "dmg_type") ? j["dmg_type"] : json(1));
+    u.magic_dmg = number(j, "magic_dmg", 0);
+    u.dodge = number(j, "dodge", 0);
+    u.block = number(j, "block", 0);
+    u.dmg_crit_c = number(j, "dmg_crit_c", 0);
+    u.dmg_crit_v = number(j, "dmg_crit_v", 100);
+    u.vamp = number(j, "vamp", 0);
+    u.healing = number(j, "healing", 100);
+    u.armorreducion = number(j, "armorreducion", 0);
+    u.holy = isTrue(j, holyKey);
+    u.undead = isTrue(j, undeadKey);
+    u.longreach = isTrue(j, "longreach");
+    u.stun_c = number(j, "stun_c", 0);
+    u.stun_v = number(j, "stun_v", 0);
+    u.poison_power = number(j, "poison_power", 0);
+    u.finisher = number(j, "finisher", 0);
+    u.spells = spellList(j);
+}
+
 } // namespace
 
 double SplitMix::operator()()
@@ -120,29 +143,14 @@ BattleUnit& BattleEngine::addEnemyToQuest(const json& entry, const std::string& 
     u.melee = false;
     u.lvl = lvl;
     u.nick = txt(uid);
+    readPlainFigures(u, entry, "_holy", "_undead");
+    // An enemy grows with the castle.
     u.dmg = number(entry, "dmg", 0) * (1 + e / 5) + e;
-    u.setField("dmg_type", field(entry, "dmg_type") ? entry["dmg_type"] : json(1));
-    u.magic_dmg = number(entry, "magic_dmg", 0);
     u.reloadmax = number(entry, "reload", 0);
     u.reload = u.reloadmax / 2;
     u.armor = number(entry, "armor", 0) * (1 + e / 5) + 10 * e;
     u.resist = number(entry, "resist", 0) * (1 + e / 5) + 10 * e;
-    u.dodge = number(entry, "dodge", 0);
-    u.block = number(entry, "block", 0);
-    u.dmg_crit_c = number(entry, "dmg_crit_c", 0);
-    u.dmg_crit_v = number(entry, "dmg_crit_v", 100);
-    u.vamp = number(entry, "vamp", 0);
-    u.healing = number(entry, "healing", 100);
-    u.armorreducion = number(entry, "armorreducion", 0);
     u.range = 0;
-    u.holy = isTrue(entry, "_holy");
-    u.undead = isTrue(entry, "_undead");
-    u.longreach = isTrue(entry, "longreach");
-    u.stun_c = number(entry, "stun_c", 0);
-    u.stun_v = number(entry, "stun_v", 0);
-    u.poison_power = number(entry, "poison_power", 0);
-    u.finisher = number(entry, "finisher", 0);
-    u.spells = spellList(entry);
     u.spell_power = 1;
     u.shield = 0;
     if (e >= 5 && isBossLevel(quests.empty() ? questCatalogue() : quests, lvl)) u.shield += 1;
@@ -168,30 +176,14 @@ BattleUnit& BattleEngine::addHeroToQuest(std::function<json*()> hero, const json
     u.melee = typeEntry && number(*typeEntry, "r", 0) < 50;
     u.lvl = number(h, "lvl", 1);
     u.nick = text(h, "nick");
+    readPlainFigures(u, h, "holy", "undead");
     u.dmg = number(h, "dmg", 0);
-    u.setField("dmg_type", field(h, "dmg_type") ? h["dmg_type"] : json(1));
-    u.magic_dmg = number(h, "magic_dmg", 0);
     u.shield = number(h, "shield", 0);
     u.reload = 0;
     u.reloadmax = number(h, "reload", 0);
     u.armor = number(h, "armor", 0);
     u.resist = number(h, "resist", 0);
-    u.dodge = number(h, "dodge", 0);
-    u.block = number(h, "block", 0);
-    u.dmg_crit_c = number(h, "dmg_crit_c", 0);
-    u.dmg_crit_v = number(h, "dmg_crit_v", 100);
-    u.vamp = number(h, "vamp", 0);
-    u.healing = number(h, "healing", 100);
-    u.armorreducion = number(h, "armorreducion", 0);
     u.range = number(h, "range", 0);
-    u.holy = isTrue(h, "holy");
-    u.undead = isTrue(h, "undead");
-    u.longreach = isTrue(h, "longreach");
-    u.stun_c = number(h, "stun_c", 0);
-    u.stun_v = number(h, "stun_v", 0);
-    u.poison_power = number(h, "poison_power", 0);
-    u.finisher = number(h, "finisher", 0);
-    u.spells = spellList(h);
     u.spell_power = 1 + number(h, "casting", 0);
     u.hp_party = number(h, "hp_party", 0);
     u.dmg_party = number(h, "dmg_party", 0);

@@ -49,6 +49,12 @@ void FontTable::addSearchDir(fs::path dir)
     resolved_.clear();
 }
 
+void FontTable::setScriptFont(const std::string& logical, uint32_t first, uint32_t last,
+                              std::vector<std::string> candidates)
+{
+    scriptFonts_[logical].push_back({first, last, std::move(candidates)});
+}
+
 void FontTable::setFont(const std::string& logical, std::vector<std::string> candidates)
 {
     candidates_[logical] = std::move(candidates);
@@ -150,6 +156,75 @@ double FontTable::measure(TTF_Font* f, const std::string& s, double size) const
     return w;
 }
 
+namespace {
+
+// The code point of the UTF-8 character at s[i] and its length (a stray byte counts as itself).
+std::pair<uint32_t, size_t> codePointAt(const std::string& s, size_t i)
+{
+    unsigned char c = static_cast<unsigned char>(s[i]);
+    size_t n = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 1;
+    if (n == 1 || i + n > s.size()) return {c, 1};
+    uint32_t cp = n == 2 ? (c & 0x1F) : n == 3 ? (c & 0x0F) : (c & 0x07);
+    for (size_t k = 1; k < n; ++k) cp = (cp << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
+    return {cp, n};
+}
+
+// Letters of the scripts written without spaces: kana, CJK ideographs and their punctuation,
+// full-width forms. Hangul is left out: Korean puts spaces between words.
+bool breaksAnywhere(uint32_t cp)
+{
+    return (cp >= 0x3000 && cp <= 0x30FF) || (cp >= 0x3400 && cp <= 0x4DBF) || (cp >= 0x4E00 && cp <= 0x9FFF) ||
+           (cp >= 0xF900 && cp <= 0xFAFF) || (cp >= 0xFF00 && cp <= 0xFFEF);
+}
+
+// Marks that may not start a line: they stay with the letter before them.
+bool closingMark(uint32_t cp)
+{
+    static const std::u32string marks = U"、。，．・：；？！）」』】〕〉》ー…ぁぃぅぇぉっゃゅょァィゥェォッャュョ％,.!?:;)";
+    return marks.find(static_cast<char32_t>(cp)) != std::u32string::npos;
+}
+
+// Marks that may not end a line: they stay with the letter after them.
+bool openingMark(uint32_t cp)
+{
+    static const std::u32string marks = U"（「『【〔〈《(";
+    return marks.find(static_cast<char32_t>(cp)) != std::u32string::npos;
+}
+
+// A paragraph cut where a line may break: at every space, as before, and between two letters
+// when either belongs to a script without spaces. Each piece comes with what joins it to the
+// one before it (a space, or nothing).
+std::vector<std::pair<std::string, std::string>> wrapPieces(const std::string& p)
+{
+    std::vector<std::pair<std::string, std::string>> out;
+    bool first = true;
+    for (size_t i = 0; i <= p.size();) {
+        size_t j = p.find(' ', i);
+        if (j == std::string::npos) j = p.size();
+        const std::string word = p.substr(i, j - i);
+        i = j + 1;
+        std::string gap = first ? "" : " ", piece;
+        first = false;
+        uint32_t prev = 0;
+        for (size_t k = 0; k < word.size();) {
+            auto [cp, n] = codePointAt(word, k);
+            if (!piece.empty() && (breaksAnywhere(prev) || breaksAnywhere(cp)) && !closingMark(cp) &&
+                !openingMark(prev)) {
+                out.emplace_back(gap, piece);
+                gap.clear();
+                piece.clear();
+            }
+            piece += word.substr(k, n);
+            prev = cp;
+            k += n;
+        }
+        out.emplace_back(gap, piece);
+    }
+    return out;
+}
+
+} // namespace
+
 std::shared_ptr<TextLayout> FontTable::layout(const std::string& logical, double size, const std::string& text,
                                               double wrapWidth, TextAlign align)
 {
@@ -161,6 +236,27 @@ std::shared_ptr<TextLayout> FontTable::layout(const std::string& logical, double
     l->wrapWidth = std::max(0.0, wrapWidth);
     l->align = align;
     TTF_Font* f = font(l->fontPath, l->size);
+    if (auto sf = scriptFonts_.find(logical); sf != scriptFonts_.end()) {
+        for (const auto& rule : sf->second) {
+            bool has = false;
+            for (size_t i = 0; i < text.size() && !has;) {
+                auto [cp, n] = codePointAt(text, i);
+                has = cp >= rule.first && cp <= rule.last;
+                i += n;
+            }
+            if (!has) continue;
+            for (const auto& c : rule.candidates) {
+                const std::string path = find(c);
+                TTF_Font* g = font(path, l->size);
+                if (g && covers(g, text)) {
+                    l->fontPath = path;
+                    f = g;
+                    break;
+                }
+            }
+            break;
+        }
+    }
     // A font without some letter of the text (a pixel font and Turkish, say) gives way to the
     // first fall-back that has them all, so no letter goes missing.
     if (f && !covers(f, text)) {
@@ -190,16 +286,13 @@ std::shared_ptr<TextLayout> FontTable::layout(const std::string& logical, double
             l->lines.push_back(p);
             continue;
         }
-        // Greedy word wrap; a word wider than the width stands alone on its line.
+        // Greedy word wrap; a word wider than the width stands alone on its line. Chinese and
+        // Japanese put no spaces between words, so a line may also break between two of their
+        // letters (never before a closing mark).
         std::string line;
-        size_t i = 0;
         bool any = false;
-        while (i <= p.size()) {
-            size_t j = p.find(' ', i);
-            if (j == std::string::npos) j = p.size();
-            std::string word = p.substr(i, j - i);
-            i = j + 1;
-            std::string cand = line.empty() ? word : line + " " + word;
+        for (const auto& [gap, word] : wrapPieces(p)) {
+            std::string cand = line.empty() ? word : line + gap + word;
             if (line.empty() || measure(f, cand, l->size) <= l->wrapWidth) {
                 line = cand;
             } else {

@@ -52,6 +52,10 @@ public:
     const std::vector<std::filesystem::path>& searchDirs() const { return dirs_; }
     // Candidates: file names (searched) or absolute paths.
     void setFont(const std::string& logical, std::vector<std::string> candidates);
+    // Texts of a logical name that hold a letter from first to last (code points) use the first
+    // of these candidates that has every letter of the text: a pixel font whose letters of one
+    // script are drawn full-width, say, gives that script to another font.
+    void setScriptFont(const std::string& logical, uint32_t first, uint32_t last, std::vector<std::string> candidates);
 
     // The file a logical name uses; empty when no font at all can be found.
     std::string resolve(const std::string& logical);
@@ -75,6 +79,11 @@ private:
 
     std::vector<std::filesystem::path> dirs_;
     std::map<std::string, std::vector<std::string>> candidates_;
+    struct ScriptFont {
+        uint32_t first, last;
+        std::vector<std::string> candidates;
+    };
+    std::map<std::string, std::vector<ScriptFont>> scriptFonts_;
     std::unordered_map<std::string, std::string> resolved_;
     std::map<std::pair<std::string, int>, TTF_Font*> open_;
     std::set<std::string> reported_;

@@ -1,6 +1,6 @@
-// Advisor faces "image/face_<n>.png" (192 x 192, painted at 48 and enlarged four times), the
-// link buttons of the options window "gfx/stores/<id>.png" (112, painted at 28) and the altar's
-// figures "image/altar/<id>.png" (the sacrificial animals and the executioner).
+// Advisor faces "image/face_<n>.png" (192 x 192, painted at 48 and enlarged four times) and the
+// link buttons of the options window "gfx/stores/<id>.png" (112, painted at 28). The altar's
+// animals and executioner are unit actors, drawn with the unit sheets.
 #include <string>
 
 #include "families/Families.h"
@@ -131,38 +131,6 @@ Canvas storeTile(const Ramp& r, F glyph) {
   return ic.finish(true, true).scaledUp(4);
 }
 
-Canvas sheep() {
-  Icon ic(32, 28);
-  Mask legs = ic.mask().rect(9, 19, 3, 7).rect(20, 19, 3, 7);
-  ic.layer(legs, pal::kStone.slice(0, 3), flatLight());
-  Mask wool = ic.mask().disk(10, 14, 6).disk(16, 11, 7).disk(22, 14, 6).disk(16, 17, 6).disk(12, 18, 4).disk(21, 18, 4);
-  ic.layer(wool, pal::kCloth.slice(1, 4), sphereLight({13, 8}, 14, 0.2f));
-  Mask head = ic.mask().ellipse(27, 12, 4, 5);
-  ic.layer(head, pal::kStone.slice(0, 4), sphereLight({26, 10}, 5, 0.1f));
-  ic.canvas().set(28, 11, pal::kWhite);
-  Mask ear = ic.mask().ellipse(24, 9, 2, 1);
-  ic.layer(ear, pal::kStone.slice(1, 3), flatLight(), false);
-  return ic.finish(true, true).scaledUp(2);
-}
-
-Canvas executioner() {
-  Icon ic(32, 48);
-  Mask legs = ic.mask().rect(11, 34, 4, 12).rect(18, 34, 4, 12);
-  ic.layer(legs, pal::kLeather, linearLight());
-  Mask body = ic.mask().roundRect(8, 16, 17, 20, 4);
-  ic.layer(body, pal::kLeather.slice(0, 3), linearLight(0.0f, 0.8f));
-  Mask belt = ic.mask().rect(8, 29, 17, 2);
-  ic.layer(belt, pal::kIron, flatLight(), false);
-  Mask arms = ic.mask().capsule({9, 19}, {5, 30}, 2.2f).capsule({24, 19}, {27, 28}, 2.2f);
-  ic.layer(arms, pal::kSkin.slice(1, 4), linearLight());
-  Mask hood = ic.mask().ellipse(16, 10, 7, 8).add(ic.mask().polygon({{10, 12}, {16, 20}, {22, 12}}));
-  ic.layer(hood, pal::kSlate.slice(0, 3), sphereLight({13, 6}, 10, 0.1f));
-  ic.canvas().fillRect(13, 9, 2, 1, pal::kFire[4]);
-  ic.canvas().fillRect(18, 9, 2, 1, pal::kFire[4]);
-  axe(ic, Box{20, 8, 14});
-  return ic.finish(true, true).scaledUp(2);
-}
-
 }  // namespace
 
 void makeAdvisors(Writer& w) {
@@ -197,9 +165,6 @@ void makeAdvisors(Writer& w) {
           ic.canvas().fillRect(10, 14, 2, 2, kViolet[2]);
           ic.canvas().fillRect(16, 14, 2, 2, kViolet[2]);
         }));
-
-  w.png("image/altar/sheep.png", sheep());
-  w.png("image/altar/nasus.png", executioner());
 }
 
 }  // namespace kv::artgen

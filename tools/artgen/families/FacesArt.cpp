@@ -6,6 +6,7 @@
 
 #include "battles/rules/ArtDescriptors.h"
 #include "families/Families.h"
+#include "families/UnitsSheet.h"
 #include "families/UnitsSkins.h"
 #include "lib/Shape.h"
 
@@ -13,25 +14,8 @@ namespace kv::artgen {
 
 namespace {
 
-struct Box {
-  int l, t, r, b;
-};
-Box opaque(const Canvas& c) {
-  Box b{c.w(), c.h(), 0, 0};
-  for (int y = 0; y < c.h(); ++y)
-    for (int x = 0; x < c.w(); ++x)
-      if (c.get(x, y).a) {
-        b.l = std::min(b.l, x);
-        b.t = std::min(b.t, y);
-        b.r = std::max(b.r, x + 1);
-        b.b = std::max(b.b, y + 1);
-      }
-  if (b.r <= b.l) b = {0, 0, 1, 1};
-  return b;
-}
-
 // Scales a part of a picture to fit w x h (whole pixels up, area average down) and centres it.
-Canvas fit(const Canvas& src, Box part, int w, int h, bool bottom) {
+Canvas fit(const Canvas& src, OpaqueBox part, int w, int h, bool bottom) {
   Canvas crop = src.cropped(part.l, part.t, part.r - part.l, part.b - part.t);
   float k = std::min(float(w) / crop.w(), float(h) / crop.h());
   Canvas scaled;
@@ -94,11 +78,11 @@ void makeFaces(Writer& w) {
   for (const auto& s : unitSkins()) {
     const bool head_ = upright(s);
     Posed p = frontFrame(s, s.id == "tornado" ? "go" : "idle", head_);
-    Box all = opaque(p.pic);
+    OpaqueBox all = opaqueBox(p.pic);
     // Head and shoulders of an upright figure: a square from its top, centred on the head;
     // a creature wider than tall shows whole.
     int figH = all.b - all.t;
-    Box head = all;
+    OpaqueBox head = all;
     if (head_) {
       int side = std::max(12, int(figH * 0.45f));
       long sum = 0, count = 0;
@@ -115,7 +99,7 @@ void makeFaces(Writer& w) {
     w.png("image/unitsFaces/" + s.id + ".png", f48);
     // the figure with its weapon
     Posed whole = head_ ? frontFrame(s, s.id == "tornado" ? "go" : "idle", false) : p;
-    Canvas fig = fit(whole.pic, opaque(whole.pic), 46, 62, true);
+    Canvas fig = fit(whole.pic, opaqueBox(whole.pic), 46, 62, true);
     Canvas i48(48, 64);
     i48.draw(fig, 1, 1);
     i48.outline(hex(0x141018));
@@ -124,7 +108,7 @@ void makeFaces(Writer& w) {
   // the grid actors: their idle frame
   for (const auto& g : gridActors()) {
     Canvas cell = gridCell(g, "idle", 0);
-    Box b = opaque(cell);
+    OpaqueBox b = opaqueBox(cell);
     Canvas face = fit(cell, b, 44, 44, false);
     Canvas f48(48, 48);
     f48.draw(face, 2, 2);

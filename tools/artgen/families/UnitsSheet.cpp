@@ -26,12 +26,8 @@ void writeText(Writer& w, const std::string& rel, const std::string& text) {
   fs::rename(tmp, full);
 }
 
-namespace {
-struct Box {
-  int l, t, r, b;  // opaque box, r and b exclusive; empty when r <= l
-};
-Box opaqueBox(const Canvas& c) {
-  Box b{c.w(), c.h(), 0, 0};
+OpaqueBox opaqueBox(const Canvas& c) {
+  OpaqueBox b{c.w(), c.h(), 0, 0};
   for (int y = 0; y < c.h(); ++y)
     for (int x = 0; x < c.w(); ++x)
       if (c.get(x, y).a) {
@@ -43,6 +39,8 @@ Box opaqueBox(const Canvas& c) {
   if (b.r <= b.l) b = {0, 0, 1, 1};
   return b;
 }
+
+namespace {
 Rgba mul(Rgba c, Rgba t) {
   return {uint8_t(c.r * t.r / 255), uint8_t(c.g * t.g / 255), uint8_t(c.b * t.b / 255), c.a};
 }
@@ -53,7 +51,7 @@ SheetBox writeSheet(Writer& w, const std::string& folder, const std::string& atl
                     bool centreY) {
   struct Item {
     const Posed* p;
-    Box box;
+    OpaqueBox box;
     std::string name;
     int x = 0, y = 0;
   };
@@ -62,7 +60,7 @@ SheetBox writeSheet(Writer& w, const std::string& folder, const std::string& atl
   for (const auto& r : runs)
     for (size_t i = 0; i < r.frames.size(); ++i) {
       const Posed& p = r.frames[i];
-      Box b = opaqueBox(p.pic);
+      OpaqueBox b = opaqueBox(p.pic);
       left = std::max(left, p.gx - b.l);
       right = std::max(right, b.r - p.gx);
       up = std::max(up, p.gy - b.t);

@@ -27,6 +27,13 @@ SheetBox writeSheet(Writer& w, const std::string& folder, const std::string& atl
                     const std::vector<SheetRun>& runs, const std::vector<std::pair<std::string, Rgba>>& sprites,
                     bool centreY);
 
+// The box of a picture's opaque pixels (r and b exclusive); a picture with none gives the first
+// pixel, so a cut from it is never empty.
+struct OpaqueBox {
+  int l, t, r, b;
+};
+OpaqueBox opaqueBox(const Canvas& c);
+
 // Writes a text file below the resource root (beside and renamed, like the pictures).
 void writeText(Writer& w, const std::string& rel, const std::string& text);
 
