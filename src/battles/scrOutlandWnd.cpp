@@ -69,8 +69,7 @@ void ScrOutlandWnd::begin(int lvl, const std::string& title)
     list_->setY(0);
     lvl_ = lvl;
     const Layout& L = g_.layout;
-    // Below the band the title's mask hides.
-    y_ = std::max(L.wndTitleY + L.wndTitleD, wnd_->listTop() + 2 * L.scale);
+    y_ = wnd_->listTop();
 }
 
 void ScrOutlandWnd::finish() { wnd_->refreshScroll(); }
