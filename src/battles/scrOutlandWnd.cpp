@@ -139,7 +139,7 @@ void ScrOutlandWnd::petRow(const std::string& pet)
     const double textX = -g_.rows.rowW() / 2 + 68 * s;
     label(g_, r, g_.get_txt(pet), 14, textX, st.lvl >= 1 ? -13 * s : 0, TextAlign::Left);
     if (auto bonus = outland::petString(pet, st.lvl)) {
-        double x = textX + 16 * s;
+        double x = textX + 24 * s;
         for (auto& cell : g_.rows.addItemDesc(r, *bonus)) {
             cell->setPosition(x, 10 * s);
             x += 58 * s;
