@@ -1,6 +1,8 @@
 #include "online/scrArena.h"
 
+#include "battles/objUnit.h"
 #include "battles/questsModule.h"
+#include "battles/scrQuests.h"
 #include "battles/rules/BattleEngine.h"
 #include "core/Game.h"
 #include "core/mainExtra.h"
@@ -11,15 +13,20 @@
 #include "platform/display/Image.h"
 #include "platform/display/Shapes.h"
 #include "platform/display/Text.h"
+#include "toolkit/chainedPanel.h"
 #include "toolkit/injectScrGUI.h"
 #include "toolkit/scrWnd.h"
 #include "town/scrBank.h"
 #include "town/scrBarrack.h"
 #include "town/scrHeroPicker.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace kv {
+
+using panel::icon;
+using panel::label;
 
 namespace {
 
@@ -27,28 +34,6 @@ const char* slotName(int i)
 {
     static const char* names[] = {"h1", "h2", "h3"};
     return names[i];
-}
-
-std::shared_ptr<Text> label(Game& g, const std::shared_ptr<Group>& parent, const std::string& s, double size,
-                            double x, double y, double anchorX = 0.5)
-{
-    auto t = g.makeText(s, size);
-    t->anchorX = anchorX;
-    t->setPosition(x, y);
-    parent->insert(t);
-    g.ostrel.addOutline(t);
-    return t;
-}
-
-std::shared_ptr<Image> icon(Game& g, const std::shared_ptr<Group>& parent, const std::string& path, double k,
-                            double x, double y)
-{
-    auto img = g.ostrel.pixelImage(path);
-    if (!img) return nullptr;
-    img->setScale(k, k);
-    img->setPosition(x, y);
-    parent->insert(img);
-    return img;
 }
 
 // A changed text gets its outline again (the outline copies hold the old text).
@@ -120,6 +105,7 @@ void ScrArena::refresh()
     wnd_->addBG();
     wnd_->addTitle("arena");
     wnd_->addX();
+    wnd_->addO([this] { showHelp(); }, {"kv_red_question.png", "kv_red_question.png"}, [] { return false; });
     cleanGroup(list_->group);
     g.links.erase("pickarenamember");
     for (int i = 1; i <= 3; ++i) g.links.erase("pickarenamember" + std::to_string(i));
@@ -136,7 +122,8 @@ void ScrArena::refresh()
     dropDead();
 
     const double w = g.rows.rowW(), h = g.rows.rowH();
-    double y = L.wndTitleY + L.wndTitleD;
+    // Below the list mask's fading top, which grows with the window on tall screens.
+    double y = std::max(L.wndTitleY + L.wndTitleD, wnd_->listTop() + 2 * L.scale);
     auto row = [&](double rows, const std::string& name) {
         auto r = newGroup(list_->group);
         r->name = name;
@@ -150,7 +137,7 @@ void ScrArena::refresh()
     iniBtn(g, mine, w, h * 1.5)->act = [this] { showMyTeamPicker(); };
     drawCard(mine, teamRecord(), true);
 
-    auto vs = row(0.4, "versus");
+    auto vs = row(0.35, "versus");
     label(g, vs, g.get_txt("versus"), 22 * s, 0, 0);
 
     auto enemy = row(1.5, "enemy_team");
@@ -158,13 +145,13 @@ void ScrArena::refresh()
     drawOpponent(enemy);
 
     // Battle.
-    auto battle = row(0.6, "battle");
-    g.ostrel.add_bg(battle, "kv_btn1_green", w - 20 * s, h * 0.55, true);
-    icon(g, battle, "image/gui/ok.png", s, -w / 2 + 40 * s, 0);
+    auto battle = row(0.5, "battle");
+    g.ostrel.add_bg(battle, "kv_btn1_green", w - 20 * s, h * 0.46, true);
+    icon(g, battle, "image/gui/ok.png", 0.8 * s, -w / 2 + 40 * s, 0);
     icon(g, battle, g.mpath + "tickets_arena.png", s * 0.5, -w / 2 + 90 * s, 0);
     battleTop_ = label(g, battle, "", 18 * s, 20 * s, -10 * s);
     battleBottom_ = label(g, battle, "", 16 * s, 20 * s, 12 * s);
-    auto bb = iniBtn(g, battle, w - 20 * s, h * 0.55);
+    auto bb = iniBtn(g, battle, w - 20 * s, h * 0.46);
     bb->act = [this] { tapBattle(); };
     refillTurn(battle);
     bool full = true;
@@ -172,19 +159,19 @@ void ScrArena::refresh()
     if (!full) g.ostrel.setDisabled(*bb, true, battleTop_.lock());
 
     // Reset.
-    auto reset = row(0.6, "reset");
-    g.ostrel.add_bg(reset, "kv_btn1_blue", w - 20 * s, h * 0.55, true);
-    icon(g, reset, "image/gui/restart.png", s, -w / 2 + 40 * s, 0);
+    auto reset = row(0.5, "reset");
+    g.ostrel.add_bg(reset, "kv_btn1_blue", w - 20 * s, h * 0.46, true);
+    icon(g, reset, "image/gui/restart.png", 0.8 * s, -w / 2 + 40 * s, 0);
     icon(g, reset, g.mpath + "diamonds.png", s * 0.5, -w / 2 + 90 * s, 0);
     label(g, reset, g.get_txt("arena_reset"), 18 * s, 20 * s, 0);
-    iniBtn(g, reset, w - 20 * s, h * 0.55)->act = [this] { tapReset(); };
+    iniBtn(g, reset, w - 20 * s, h * 0.46)->act = [this] { tapReset(); };
 
     // Slave market.
-    auto slaves = row(0.6, "slaves");
-    g.ostrel.add_bg(slaves, "kv_btn1_blue", w - 20 * s, h * 0.55, true);
+    auto slaves = row(0.5, "slaves");
+    g.ostrel.add_bg(slaves, "kv_btn1_blue", w - 20 * s, h * 0.46, true);
     icon(g, slaves, g.mpath + "tickets_enslavement.png", s * 0.5, -w / 2 + 40 * s, 0);
     label(g, slaves, g.get_txt("slaves"), 18 * s, 20 * s, 0);
-    iniBtn(g, slaves, w - 20 * s, h * 0.55)->act = [this] {
+    iniBtn(g, slaves, w - 20 * s, h * 0.46)->act = [this] {
         if (game_.slavesmc) game_.slavesmc->on();
     };
     wnd_->refreshScroll();
@@ -246,15 +233,17 @@ void ScrArena::drawCard(const std::shared_ptr<Group>& card, const json& team, bo
         if (!team.contains(slotName(i)) || !team[slotName(i)].is_object()) continue;
         const json& m = team[slotName(i)];
         if (js::truthy(m, "dead")) continue;
-        const double x = (i - 1) * w / 3.2;
+        // Each member in its third of the card: the framed face, the badge under it and the
+        // training level beside it.
         auto slot = newGroup(card);
-        slot->setPosition(x - 20 * s, 6 * s);
+        slot->setPosition((i - 1) * w / 3 - 12 * s, 8 * s);
+        icon(g, slot, g.fpath + "_bg.png", 1.2 * s, 0, 0);
         auto face = g.rows.addAvaEx(slot, m);
-        if (face && !own) face->setScale(-face->xScale, face->yScale);
+        face->setScale(own ? 0.6 : -0.6, 0.6);
         const bool slave = js::truthy(m, "slave");
-        icon(g, slot, slave ? g.mpath + "tickets_enslavement.png" : "image/mini2/lvl.png", s * 0.6, -10 * s,
-             38 * s);
-        label(g, slot, js::numberText(js::num(m, "lvl", 1)), 14 * s, 8 * s, 38 * s, 0);
+        icon(g, slot, slave ? g.mpath + "tickets_enslavement.png" : "image/mini2/lvl.png", s * (slave ? 0.35 : 0.6),
+             -12 * s, 40 * s);
+        label(g, slot, js::numberText(js::num(m, "lvl", 1)), 14 * s, -2 * s, 40 * s, 0);
         // The best training level, the first hall winning ties.
         std::string best;
         double v = 0;
@@ -264,12 +253,53 @@ void ScrArena::drawCard(const std::shared_ptr<Group>& card, const json& team, bo
                 v = *n;
             }
         if (!best.empty()) {
-            icon(g, slot, "image/mini2/" + best + ".png", s * 0.6, 42 * s, -6 * s);
-            label(g, slot, js::numberText(v), 14 * s, 42 * s, 14 * s);
+            icon(g, slot, "image/mini2/" + best + ".png", s * 0.6, 42 * s, -8 * s);
+            label(g, slot, js::numberText(v), 14 * s, 42 * s, 10 * s);
         }
         ++drawn;
     }
-    if (own && drawn == 0) label(g, card, g.get_txt("arena_pick_team"), 16 * s, 0, 10 * s);
+    if (own && drawn == 0) {
+        // Wrapped to the card: the longer languages take two lines.
+        auto t = g.makeText(g.get_txt("arena_pick_team"), 16 * s, w - 30 * s, TextAlign::Center);
+        t->setPosition(0, 10 * s);
+        card->insert(t);
+        g.ostrel.addOutline(t);
+    }
+    if (own) teamHelp(drawn);
+}
+
+void ScrArena::showHelp()
+{
+    if (!game_.tutorials) return;
+    std::vector<TutorialStep> steps(5);
+    for (auto& st : steps) st.title = "arena";
+    game_.tutorials->startHelp({"arena"}, std::move(steps));
+}
+
+void ScrArena::teamHelp(int members)
+{
+    Tutorials* t = game_.tutorials.get();
+    if (!t || !t->empty() || members > 2) return;
+    auto step = [](const std::string& title, const std::string& high, const std::string& skip = {}) {
+        TutorialStep st;
+        st.title = title;
+        st.high = high;
+        st.skip = skip;
+        return st;
+    };
+    if (members == 0) {
+        // An empty team: the whole way from the card to the first slot, told again every time.
+        for (const char* title : {"arenapick1", "arenapick2", "arenapick3"}) t->restore(title);
+        t->push(step("arenapick1", "", "my_team"));
+        t->push(step("arenapick1", "my_team", "pickarenamember"));
+        t->push(step("arenapick1", "pickarenamember1"));
+    } else {
+        const std::string title = "arenapick" + std::to_string(members + 1);
+        t->push(step(title, "my_team"));
+        t->push(step(title, "pickarenamember" + std::to_string(members + 1)));
+    }
+    t->restep();
+    t->step();
 }
 
 void ScrArena::drawOpponent(const std::shared_ptr<Group>& card)
@@ -337,7 +367,8 @@ void ScrArena::showMyTeamPicker()
     Game& g = game_;
     const Layout& L = g.layout;
     cleanGroup(list_->group);
-    double y = L.wndTitleY + L.wndTitleD;
+    // Below the list mask's fading top, which grows with the window on tall screens.
+    double y = std::max(L.wndTitleY + L.wndTitleD, wnd_->listTop() + 2 * L.scale);
     for (int i = 0; i < 3; ++i) {
         json* h = member(i);
         if (h && g.heroPicker) {
@@ -467,15 +498,45 @@ void ScrArena::startFight(json enemy)
 class ArenaFightRow::Events : public battle::BattleEvents {
 public:
     explicit Events(ArenaFightRow& row) : row_(row) {}
-    void complete(bool win) override { row_.complete(win); }
+    void actionStarted(const battle::BattleUnit& u, const std::string& action, double) override
+    {
+        if (!row_.animc_ || !row_.standing_) return;
+        if (auto& a = row_.figure(u.index).actor; a && a->unit_data) a->setAct(action);
+    }
+    void floatingText(const battle::BattleUnit& u, const std::string& text) override
+    {
+        if (!row_.animc_ || !row_.standing_) return;
+        Game& g = row_.game_;
+        const double s = g.layout.scale;
+        const auto& v = row_.figure(u.index).view;
+        auto t = g.makeText(text, 16 * s, 0, TextAlign::Center);
+        t->setPosition(v->x, v->y - 30 * s);
+        row_.animc_->insert(t);
+        row_.floaters_.push_back({t, 900});
+    }
+    void stunOn(const battle::BattleUnit& u) override { stars(u, true); }
+    void stunOff(const battle::BattleUnit& u) override { stars(u, false); }
+    void died(const battle::BattleUnit& u) override
+    {
+        if (!row_.animc_ || !row_.standing_) return;
+        auto& f = row_.figure(u.index);
+        if (f.actor && f.actor->unit_data) f.actor->setAct("death");
+        else f.view->alpha = 0.35;
+    }
+    void fightStarted() override { row_.fightStarted(); }
     void fightBar(double a, double b) override
     {
-        share1 = a;
-        share2 = b;
+        if (row_.fbar1_) row_.fbar1_->refresh(a);
+        if (row_.fbar2_) row_.fbar2_->refresh(b);
     }
-    double share1 = 1, share2 = 1;
+    void complete(bool win) override { row_.complete(win); }
 
 private:
+    void stars(const battle::BattleUnit& u, bool on)
+    {
+        if (!row_.animc_ || !row_.standing_) return;
+        if (auto& st = row_.figure(u.index).stars) st->isVisible = on;
+    }
     ArenaFightRow& row_;
 };
 
@@ -483,23 +544,11 @@ ArenaFightRow::ArenaFightRow(Game& game, json record, std::function<json*()> slo
 {
     for (int i = 0; i < 3; ++i) party_[i] = slots[i];
     events_ = std::make_unique<Events>(*this);
-    // The row stands at the top of the quests window's list.
-    view_ = Group::make();
+    // A plain child of the quests window's list: the quests window gives it its place.
+    view_ = game_.scrQuests ? newGroup(game_.scrQuests->list()->group) : Group::make();
     view_->name = "arenaBar";
-    if (game_.questsmc) {
-        const Layout& L = game_.layout;
-        Wnd* q = game_.questsmc;
-        if (!q->_scrollmc) q->addScrollableGroup();
-        view_->setPosition(-game_.rows.scrollbarW() / 2, L.wndTitleY + L.wndTitleD + L.wndItemH / 2);
-        q->_scrollmc->group->insert(view_);
-        if (!q->wndbg) {
-            q->addBG();
-            q->addTitle("quests");
-            q->addX();
-        }
-    }
     game_.links["arenaBar"] = view_;
-    iniBtn(game_, view_, game_.rows.rowW(), game_.rows.rowH())->act = [this] { act(); };
+    layout();
 }
 
 ArenaFightRow::~ArenaFightRow()
@@ -507,9 +556,36 @@ ArenaFightRow::~ArenaFightRow()
     if (view_) view_->removeSelf();
 }
 
+void ArenaFightRow::layout()
+{
+    Game& g = game_;
+    const double s = g.layout.scale;
+    w_ = g.rows.rowW();
+    h_ = g.rows.rowH();
+    if (bg_) bg_->view->removeSelf();
+    bg_ = g.rows.addItemBG(view_);
+    bg_->view->toBack();
+    if (title_) {
+        g.ostrel.removeOutline(title_);
+        title_->removeSelf();
+    }
+    title_ = label(g, view_, g.get_txt("arena"), 18 * s, 0, -h_ / 2 + 14 * s);
+    if (!status_) status_ = label(g, view_, g.get_txt("fighting"), 18 * s, 0, 20 * s);
+    if (fbar_) {
+        const double bw = w_ / 2 - 20 * s;
+        fbar1_->view->setPosition(-bw / 2 - 4 * s, h_ / 2 - 14 * s);
+        fbar2_->view->setPosition(bw / 2 + 4 * s, h_ / 2 - 14 * s);
+    }
+    for (auto& [i, f] : figures_) placeFigure(f);
+    iniBtn(g, view_, w_, h_)->act = [this] { act(); };
+}
+
 void ArenaFightRow::startQuest()
 {
     Game& g = game_;
+    animc_ = newGroup(view_);
+    animc_->name = "animc";
+    retext(g, status_, "");
     engine_ = std::make_unique<battle::BattleEngine>(battleServices(g, [this] { return &record_; }, events_.get()));
     for (int i = 0; i < 3; ++i) {
         json* h = party_[i] ? party_[i]() : nullptr;
@@ -526,31 +602,101 @@ void ArenaFightRow::startQuest()
         auto& u = engine_->addHeroToQuest(finder, type, false);
         u.gid = battle::enemy_gid;
     }
+    // Both sides stand in place from the start, member 1 of each next to the middle; the
+    // engine's events draw from here on.
+    for (size_t i = 0; i < engine_->units().size(); ++i) figure(i);
+    standing_ = true;
     engine_->startBattle();
+}
+
+ArenaFightRow::Figure& ArenaFightRow::figure(size_t index)
+{
+    auto it = figures_.find(index);
+    if (it != figures_.end()) return it->second;
+    Game& g = game_;
+    const double s = g.layout.scale;
+    const auto& u = engine_->units()[index];
+    const bool mine = u.gid == battle::player_gid;
+    // The unit's place on its side: 1, 2, 3 from the middle.
+    size_t place = 1;
+    for (size_t k = 0; k < index; ++k) place += engine_->units()[k].gid == u.gid;
+    Figure f;
+    f.place = static_cast<int>(place);
+    f.mine = mine;
+    f.view = newGroup(animc_);
+    f.actor = std::make_shared<objUnit>(g, u.artId.empty() ? u.uid : u.artId, mine ? battle::player_gid : battle::enemy_gid);
+    f.actor->gid = f.actor->_gid = u.gid;
+    if (f.actor->unit_data) {
+        f.view->insert(f.actor->group());
+        f.actor->setDir(mine ? 1 : -1, 0);
+        f.actor->setAct(u._dead ? "death" : "idle");
+    } else {
+        // No art for this unit: its face stands in, turned towards the other side.
+        auto face = g.rows.addAvaEx(f.view, json{{"uid", u.uid}});
+        if (!mine) face->setScale(-1, 1);
+    }
+    f.hp = g.ostrel.add_bar(f.view, "gui/kv_bar2", 34 * s, std::nullopt, mine ? 0.2f : 0.9f, mine ? 0.8f : 0.1f, 0.1f);
+    if ((f.stars = g.ostrel.pixelImage("image/rate_star.png"))) {
+        f.stars->isVisible = false;
+        f.view->insert(f.stars);
+    }
+    placeFigure(f);
+    return figures_.emplace(index, std::move(f)).first->second;
+}
+
+void ArenaFightRow::placeFigure(Figure& f)
+{
+    const double s = game_.layout.scale;
+    f.view->setPosition((f.mine ? -1.0 : 1.0) * f.place * 40 * s, -2 * s);
+    if (f.actor && f.actor->unit_data) {
+        f.actor->group()->setScale(s, s);
+        f.actor->group()->setPosition(0, 10 * s);
+    }
+    if (f.hp) f.hp->view->setPosition(0, 24 * s);
+    if (f.stars) {
+        f.stars->setScale(0.3 * s, 0.3 * s);
+        f.stars->setPosition(0, -28 * s);
+    }
+}
+
+void ArenaFightRow::fightStarted()
+{
+    Game& g = game_;
+    const double s = g.layout.scale;
+    if (fbar_) return;
+    fbar_ = newGroup(view_);
+    fbar_->name = "fbar";
+    const double bw = w_ / 2 - 20 * s;
+    fbar1_ = g.ostrel.add_bar(fbar_, "gui/kv_bar1", bw, std::nullopt, 0.2f, 0.8f, 0.2f);
+    fbar2_ = g.ostrel.add_bar(fbar_, "gui/kv_bar1", bw, std::nullopt, 0.9f, 0.1f, 0.1f);
+    layout();
+}
+
+void ArenaFightRow::animate(double dtime)
+{
+    if (!engine_) return;
+    for (auto& [i, f] : figures_) {
+        auto& u = engine_->units()[i];
+        const double hpmax = u.hps.hpmax();
+        f.hp->refresh(hpmax > 0 ? std::max(0.0, u.hps.hp()) / hpmax : 0);
+    }
+    const double s = game_.layout.scale;
+    for (auto& f : floaters_) {
+        f.left -= dtime;
+        f.text->y -= dtime * 0.03 * s;
+        f.text->alpha = std::clamp(f.left / 400, 0.0, 1.0);
+    }
+    std::erase_if(floaters_, [](const Floater& f) {
+        if (f.left > 0) return false;
+        f.text->removeSelf();
+        return true;
+    });
 }
 
 void ArenaFightRow::refresh(double dtime)
 {
-    Game& g = game_;
-    const double s = g.layout.scale;
+    if (w_ != game_.rows.rowW() || h_ != game_.rows.rowH()) layout();
     const std::string state = js::text(record_, "state");
-    if (!shown_) {
-        shown_ = true;
-        g.ostrel.add_bg(view_, "kv_2", g.rows.rowW(), g.rows.rowH(), true);
-        label(g, view_, g.get_txt("arena"), 18 * s, 0, -g.rows.rowH() / 2 + 14 * s);
-        status_ = label(g, view_, g.get_txt("fighting"), 18 * s, 0, 20 * s);
-        const json& enemy = record_["enemy"];
-        for (int i = 0; i < 3; ++i) {
-            json* h = party_[i] ? party_[i]() : nullptr;
-            auto a = newGroup(view_);
-            a->setPosition(-(i + 1) * 40 * s - 20 * s, -4 * s);
-            if (h) g.rows.addAvaEx(a, *h);
-            auto b = newGroup(view_);
-            b->setPosition((i + 1) * 40 * s + 20 * s, -4 * s);
-            if (enemy.contains(slotName(i))) g.rows.addAvaEx(b, enemy[slotName(i)]);
-            b->setScale(-1, 1);
-        }
-    }
     if (state == "loading") {
         startQuest();
         return;
@@ -561,15 +707,29 @@ void ArenaFightRow::refresh(double dtime)
     }
     if (!engine_) return;
     engine_->handleBattle(dtime, 100);
-    if (engine_ && !engine_->decided()) engine_->refresh();
-    if (status_ && js::text(record_, "state") != "end")
-        retext(g, status_, js::numberText(std::round(events_->share1 * 100)) + "% - " +
-                                   js::numberText(std::round(events_->share2 * 100)) + "%");
+    if (js::text(record_, "state") == "end") return;
+    engine_->refresh();
+    if (js::text(record_, "state") != "end") animate(dtime);
+}
+
+void ArenaFightRow::dropUnits()
+{
+    // The engine stays until the row goes: it may still be inside the call that ended the fight.
+    standing_ = false;
+    figures_.clear();
+    floaters_.clear();
+    if (animc_) animc_->removeSelf();
+    animc_.reset();
+    if (fbar_) fbar_->removeSelf();
+    fbar_.reset();
+    fbar1_.reset();
+    fbar2_.reset();
 }
 
 void ArenaFightRow::complete(bool win)
 {
     Game& g = game_;
+    dropUnits();
     record_["win"] = win;
     record_["loot"] = json::array();
     record_["state"] = "end";
@@ -590,24 +750,25 @@ void ArenaFightRow::complete(bool win)
     showEnd();
     if (g.roosmc) g.roosmc->ifRefresh();
     g.saveGame();
+    if (g.questsmc) g.questsmc->ifRefresh();
 }
 
 void ArenaFightRow::showEnd()
 {
     Game& g = game_;
-    if (js::truthy(record_, "shown_end")) return;
-    record_["shown_end"] = true;
+    if (shownEnd_) return;
+    shownEnd_ = true;
     const double s = g.layout.scale;
     const bool win = js::truthy(record_, "win");
     std::string line = "+" + js::numberText(std::ceil(js::num(record_, "xp", 0) * 100) / 100) + " " + g.get_txt("xp_sc");
     retext(g, status_, line);
     if (win) {
-        auto r = newGroup(view_);
-        r->setPosition(0, -18 * s);
-        icon(g, r, g.mpath + "honor.png", s * 0.7, -50 * s, 0);
-        label(g, r, js::numberText(js::num(record_, "honor", 1)), 16 * s, -30 * s, 0, 0);
-        icon(g, r, g.mpath + "diamonds.png", s * 0.45, 20 * s, 0);
-        label(g, r, js::numberText(js::num(record_, "diamonds", 1)), 16 * s, 40 * s, 0, 0);
+        rewards_ = newGroup(view_);
+        rewards_->setPosition(0, -6 * s);
+        icon(g, rewards_, g.mpath + "honor.png", s * 0.7, -50 * s, 0);
+        label(g, rewards_, js::numberText(js::num(record_, "honor", 1)), 16 * s, -30 * s, 0, 0);
+        icon(g, rewards_, g.mpath + "diamonds.png", s * 0.45, 20 * s, 0);
+        label(g, rewards_, js::numberText(js::num(record_, "diamonds", 1)), 16 * s, 40 * s, 0, 0);
         g.login.erase("enemyArenaUid");
         if (g.scrArena) g.scrArena->enemyParty.reset();
         if (g.arenamc) g.arenamc->ifRefresh();
@@ -636,12 +797,13 @@ void ArenaFightRow::act()
     }
     record_["dead"] = true;
     g.saveGame();
-    // The row goes with the record; this object is gone after the reset.
+    // A collected record takes its row out of the quests list; this object lives until `keep`
+    // goes at the end of the call.
     auto keep = std::move(g.mainGroup.arenaBar);
+    view_->removeSelf();
     if (g.roosmc) g.roosmc->ifRefresh();
-    if (g.questsmc) g.questsmc->ifRefresh();
+    if (g.questsmc && g.questsmc->refresh) g.questsmc->refresh();
     if (g.arenamc) g.arenamc->ifRefresh();
-    // keep (this row) goes here; nothing of it is touched after this line.
 }
 
 } // namespace kv

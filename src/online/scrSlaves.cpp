@@ -9,9 +9,11 @@
 #include "online/arenaOnline.h"
 #include "online/Untrusted.h"
 #include "online/scrArena.h"
+#include "platform/Runtime.h"
 #include "platform/display/Image.h"
 #include "platform/display/Shapes.h"
 #include "platform/display/Text.h"
+#include "toolkit/chainedPanel.h"
 #include "toolkit/injectScrGUI.h"
 #include "toolkit/scrWnd.h"
 #include "town/scrBarrack.h"
@@ -21,26 +23,10 @@
 
 namespace kv {
 
+using panel::icon;
+using panel::label;
+
 namespace {
-
-std::shared_ptr<Text> label(Game& g, const std::shared_ptr<Group>& parent, const std::string& s, double size,
-                            double x, double y)
-{
-    auto t = g.makeText(s, size);
-    t->setPosition(x, y);
-    parent->insert(t);
-    g.ostrel.addOutline(t);
-    return t;
-}
-
-void icon(Game& g, const std::shared_ptr<Group>& parent, const std::string& path, double k, double x, double y)
-{
-    auto img = g.ostrel.pixelImage(path);
-    if (!img) return;
-    img->setScale(k, k);
-    img->setPosition(x, y);
-    parent->insert(img);
-}
 
 std::string onlineId(Game& g)
 {
@@ -55,6 +41,11 @@ void refreshNeighbours(Game& g)
 }
 
 } // namespace
+
+ScrSlaves::~ScrSlaves()
+{
+    if (resizeWatch_) game_.runtime().frameListeners.remove(resizeWatch_);
+}
 
 ScrSlaves::ScrSlaves(Game& game) : game_(game), wnd_(game.slavesmc)
 {
@@ -77,6 +68,7 @@ void ScrSlaves::refresh()
     wnd_->addBG();
     wnd_->addTitle("slaves");
     wnd_->addX();
+    wnd_->addO([this] { showHelp(); }, {"kv_red_question.png", "kv_red_question.png"}, [] { return false; });
     cleanGroup(list_->group);
 
     json& login = g.login;
@@ -87,7 +79,8 @@ void ScrSlaves::refresh()
     if (first) login["checkSlavesMarket"] = now;
 
     const double w = g.rows.rowW(), h = g.rows.rowH() / 2;
-    double y = L.wndTitleY + L.wndTitleD;
+    // Below the list mask's fading top, which grows with the window on tall screens.
+    double y = std::max(L.wndTitleY + L.wndTitleD, wnd_->listTop() + 2 * L.scale);
     auto button = [&](const std::string& name, const std::string& kind, const std::string& ico, const std::string& text) {
         auto r = newGroup(list_->group);
         r->name = name;
@@ -153,19 +146,23 @@ void ScrSlaves::tapEnslave()
     Game& g = game_;
     if (!g.heroPicker) return;
     g.heropickermc->setVisible(false);
-    g.heroPicker->perform = [this](json& hero) { showConfirmation(hero); };
+    g.heroPicker->perform = [this](json& hero) { showConfirmation(heroFinder(game_, hero)); };
     g.putScene(g.heropickermc, wnd_);
     g.heroPicker->on({PickerRule::rule("not_in_quest"), PickerRule::rule("not_slave")});
 }
 
-void ScrSlaves::showConfirmation(json& chosen)
+void ScrSlaves::showConfirmation(std::function<json*()> finder)
 {
     Game& g = game_;
     const Layout& L = g.layout;
     const double s = L.scale;
     closeConfirmation();
-    armed_ = false;
-    auto finder = heroFinder(g, chosen);
+    // A new screen size draws the overlay again for the same hero.
+    const double W = L.W, H = L.H;
+    resizeWatch_ = g.runtime().frameListeners.add([this, W, H, finder](double) {
+        const Layout& l = game_.layout;
+        if (l.W != W || l.H != H) showConfirmation(finder);
+    });
     auto root = newGroup(g.mainGroup.view);
     root->name = "enslavement";
     root->setPosition(L.W / 2, L.H / 2);
@@ -174,25 +171,7 @@ void ScrSlaves::showConfirmation(json& chosen)
     g.links["enslavement"] = root;
 
     const double bw = std::min(L.W, L.H) - 80 * s, bh = 380 * s;
-    auto back = Rect::make(2 * L.W, 2 * L.H);
-    back->setFillColor(0, 0, 0, 1);
-    back->alpha = 0.7;
-    root->insert(back);
-    auto bb = iniBtn(g, back, 2 * L.W, 2 * L.H, nullptr, false);
-    bb->disabled = [this, bw, bh](double x, double y) {
-        const Layout& l = game_.layout;
-        return std::abs(x - l.W / 2) < bw / 2 && std::abs(y - l.H / 2) < bh / 2;
-    };
-    bb->act = [this] {
-        if (!armed_) {
-            armed_ = true;
-            return;
-        }
-        closeConfirmation();
-    };
-    for (double side : {-1.0, 1.0})
-        g.ostrel.add_chains_h(root, "gui/chain4", side * (bw / 2 - 30 * s), -L.H / 2, L.H / 2 - bh / 2 + 20 * s);
-    g.ostrel.add_bg_title(root, "bg_3", bw, bh, g.get_txt("enslavement"), s);
+    panel::addChainedOverlay(g, root, bw, bh, 0.7, g.get_txt("enslavement"), [this] { closeConfirmation(); });
     for (int i = 1; i <= 6; ++i) {
         auto t = g.makeText(g.get_txt("enslave" + std::to_string(i) + "_hint"), 17 * s, bw - 50 * s, TextAlign::Center);
         t->setPosition(0, -bh / 2 + 50 * s + (i - 1) * 40 * s);
@@ -227,6 +206,8 @@ void ScrSlaves::showConfirmation(json& chosen)
 
 void ScrSlaves::closeConfirmation()
 {
+    if (resizeWatch_) game_.runtime().frameListeners.remove(resizeWatch_);
+    resizeWatch_ = 0;
     if (auto c = confirm_.lock()) {
         if (game_.mainGroup.wnd.lock() == c) game_.mainGroup.wnd.reset();
         c->removeSelf();
@@ -361,6 +342,14 @@ void ScrSlaves::sell(json& live)
     reopen();
     refreshNeighbours(g);
     g.saveGame();
+}
+
+void ScrSlaves::showHelp()
+{
+    if (!game_.tutorials) return;
+    std::vector<TutorialStep> steps(4);
+    for (auto& st : steps) st.title = "slaves";
+    game_.tutorials->startHelp({"slaves"}, std::move(steps));
 }
 
 } // namespace kv

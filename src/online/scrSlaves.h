@@ -4,6 +4,8 @@
 // sales.
 #include "platform/io/Json.h"
 
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -17,6 +19,7 @@ struct ScrollList;
 class ScrSlaves {
 public:
     explicit ScrSlaves(Game& game);
+    ~ScrSlaves();
     ScrSlaves(const ScrSlaves&) = delete;
     ScrSlaves& operator=(const ScrSlaves&) = delete;
 
@@ -25,13 +28,15 @@ public:
     void tapEnslave();
     void tapBuy();
     void tapSell();
+    // The help button: the four market boxes, or the other tutorial's toast.
+    void showHelp();
     // The enslavement confirmation over everything (null while closed).
     std::shared_ptr<Group> confirmation() const { return confirm_.lock(); }
     // The offers the picker shows for buying.
     const json& offers() const { return *offers_; }
 
 private:
-    void showConfirmation(json& hero);
+    void showConfirmation(std::function<json*()> hero);
     void closeConfirmation();
     void buy(json& offer);
     void sell(json& hero);
@@ -45,7 +50,7 @@ private:
     std::weak_ptr<Group> confirm_;
     std::shared_ptr<json> keepOffer_; // the offer the confirmation window is bound to
     double rowsY_ = 0;
-    bool armed_ = false;
+    uint64_t resizeWatch_ = 0; // the overlay's watch on the screen size
 };
 
 } // namespace kv

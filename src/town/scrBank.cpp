@@ -7,6 +7,7 @@
 #include "platform/display/Shapes.h"
 #include "platform/display/Text.h"
 #include "town/bankOffers.h"
+#include "toolkit/chainedPanel.h"
 #include "toolkit/injectScrGUI.h"
 
 #include <algorithm>
@@ -14,31 +15,8 @@
 
 namespace kv {
 
-namespace {
-
-std::shared_ptr<Text> label(Game& g, const std::shared_ptr<Group>& parent, const std::string& s, double size,
-                            double x, double y, double anchorX = 0.5)
-{
-    auto t = g.makeText(s, size);
-    t->anchorX = anchorX;
-    t->setPosition(x, y);
-    parent->insert(t);
-    g.ostrel.addOutline(t);
-    return t;
-}
-
-std::shared_ptr<Image> icon(Game& g, const std::shared_ptr<Group>& parent, const std::string& path, double k,
-                            double x, double y)
-{
-    auto img = g.ostrel.pixelImage(path);
-    if (!img) return nullptr;
-    img->setScale(k, k);
-    img->setPosition(x, y);
-    parent->insert(img);
-    return img;
-}
-
-} // namespace
+using panel::icon;
+using panel::label;
 
 ScrBank::ScrBank(Game& game) : game_(game)
 {
@@ -96,36 +74,14 @@ void ScrBank::refresh(const std::string& mat)
     tabs_.clear();
     rows_.clear();
     page_.clear();
-    armed_ = false;
     root->setPosition(L.W / 2, L.H / 2);
 
     boxW_ = std::min(L.W, L.H) - 60 * s;
     boxH_ = 560 * s;
     const double bw = boxW_, bh = boxH_;
 
-    auto back = Rect::make(2 * L.W, 2 * L.H);
-    back->setFillColor(0, 0, 0, 1);
-    back->alpha = 0.8;
-    back->name = "backdrop";
-    root->insert(back);
-    backdrop_ = back;
-    auto bb = iniBtn(g, back, 2 * L.W, 2 * L.H, nullptr, false);
-    // Taps on the box itself are not taps on the backdrop.
-    bb->disabled = [this, bw, bh](double x, double y) {
-        const Layout& l = game_.layout;
-        return std::abs(x - l.W / 2) < bw / 2 && std::abs(y - l.H / 2) < bh / 2;
-    };
-    bb->act = [this] {
-        if (!armed_) {
-            armed_ = true;
-            return;
-        }
-        off();
-    };
-
-    for (double side : {-1.0, 1.0})
-        g.ostrel.add_chains_h(root, "gui/chain4", side * (bw / 2 - 30 * s), -L.H / 2, L.H / 2 - bh / 2 + 20 * s);
-    g.ostrel.add_bg_title(root, "bg_3", bw, bh, g.get_txt("bank"), s);
+    auto overlay = panel::addChainedOverlay(g, root, bw, bh, 0.8, g.get_txt("bank"), [this] { off(); });
+    backdrop_ = overlay.backdrop;
 
     std::vector<std::string> ids = {"money"};
     if (page == "tickets_arena") ids.push_back("tickets_arena");

@@ -44,7 +44,6 @@ private:
     Game& game_;
     std::string opened_ = "money";
     std::string page_;
-    bool armed_ = false;
     double boxW_ = 0, boxH_ = 0;
     std::map<std::string, std::shared_ptr<DisplayObject>> tabs_;
     std::shared_ptr<Group> area_;
