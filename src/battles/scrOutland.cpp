@@ -1,5 +1,7 @@
 #include "battles/scrOutland.h"
 
+#include "battles/outlandBar.h"
+#include "battles/scrOutlandWnd.h"
 #include "core/Game.h"
 
 namespace kv {
@@ -12,7 +14,15 @@ void attachOutland(Game& game)
         // Ids the catalogue does not know give nothing, whatever the save holds.
         return outland::isPet(pet) ? outland::getPetLvl(g.login, pet) : 0.0;
     };
-    g.kavor.clearRunningExpeditions = [&g] { outland::dropExpeditions(g.login); };
+    g.kavor.clearRunningExpeditions = [&g] {
+        outland::dropExpeditions(g.login);
+        // The rows of the ended trips go with them.
+        g.expeditionRows.clear();
+    };
+    g.kavor.addOutlandBar = [&g](const std::shared_ptr<Group>& list, const std::string& id) {
+        return addOutlandBar(g, list, id);
+    };
+    if (g.outlandmc) g.scrOutland = std::make_unique<ScrOutlandWnd>(g);
 }
 
 outland::Services outlandServices(Game& game)

@@ -7,7 +7,8 @@ namespace kv {
 
 class Game;
 
-// As the module loads: `petsData`, `getPetLvl` and `clearRunningExpeditions` on `kavor`.
+// As the module loads: `petsData`, `getPetLvl`, `clearRunningExpeditions` and `addOutlandBar` on
+// `kavor`, and the outland window.
 void attachOutland(Game& game);
 // The rules' services over this game: its statistics and materials.
 outland::Services outlandServices(Game& game);

@@ -20,6 +20,7 @@
 #include "town/scrShop.h"
 #include "toolkit/scrOptions.h"
 #include "town/scrAltar.h"
+#include "battles/scrOutlandWnd.h"
 #include "battles/scrQuests.h"
 #include "town/scrBank.h"
 #include "online/ostrelBugtracker.h"

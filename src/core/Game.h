@@ -73,6 +73,7 @@ class ScrArena;
 class ScrSlaves;
 class ScrAltar;
 class ScrQuests;
+class ScrOutlandWnd;
 class ScrOptions;
 class OstrelBugtracker;
 class GuildScores;
@@ -372,6 +373,8 @@ public:
     std::unique_ptr<ScrAltar> scrAltar;
     // The quests window and the quest-end window (battles/scrQuests.h).
     std::unique_ptr<ScrQuests> scrQuests;
+    // The outland window (battles/scrOutlandWnd.h), made as the outland module loads.
+    std::unique_ptr<ScrOutlandWnd> scrOutland;
     std::unique_ptr<ScrOptions> scrOptions;
 
     // ---- Saving -------------------------------------------------------------------------------

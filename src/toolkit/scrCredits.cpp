@@ -16,7 +16,7 @@ std::vector<CreditEntry> creditEntries(const ServiceAddresses& a)
         {"Dummy, lizard and barrel sheets", "The Kavor Vensik art generator", ""},
         {"German translation", "The Kavor Vensik team and players", ""},
         {"Thanks to", "Everyone in our community chat", a.chatPage},
-        {"Art and sounds from flare-game (CC-BY-SA 3.0)", "Fonts: DotGothic16 (OFL), DejaVu, Noto CJK", ""},
+        {"Art and sounds from flare-game (CC-BY-SA 3.0)", "Fonts: DotGothic16 (OFL), Unifont (OFL), DejaVu, Noto CJK", ""},
     };
 }
 
