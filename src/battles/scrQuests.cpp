@@ -57,6 +57,14 @@ QuestRow* ScrQuests::row(size_t questIndex) const
 void ScrQuests::refreshExpeditions()
 {
     json* outlands = js::list(g_.login, "outlands");
+    // A row whose record left the save some other way (a new run, a loaded save) goes too.
+    for (auto it = g_.expeditionRows.begin(); it != g_.expeditionRows.end();) {
+        bool listed = false;
+        if (outlands)
+            for (const json& rec : *outlands)
+                if (rec.is_object() && js::get(rec, "id") && outlandRowKey(rec) == it->first) listed = true;
+        it = listed ? std::next(it) : g_.expeditionRows.erase(it);
+    }
     if (!outlands) return;
     // Collected expeditions leave the save and their rows go with them.
     for (size_t i = outlands->size(); i-- > 0;) {

@@ -332,5 +332,21 @@ TEST_F(OutlandRows, PrestigeEndsTheTripWithoutPayAndItsRowDisappears)
     EXPECT_EQ(game().getMat("diamonds"), 0);
 }
 
+TEST_F(OutlandRows, RowsOfRecordsThatLeftTheSaveAreDroppedAtTheNextBuild)
+{
+    play(json::array({heroRec("knight", "Ash", 1), heroRec("knight", "Bo", 2)}));
+    const int64_t a = send("halloween", "vampire_old", {0});
+    const int64_t b = send("halloween", "vampire_old", {1});
+    ASSERT_TRUE(row(a) && row(b));
+    // A record taken out of the list without being collected (a loaded save, a new run).
+    json& list = game().login["outlands"];
+    for (size_t i = 0; i < list.size(); ++i)
+        if (list[i]["id"] == a) list.erase(i);
+    game().scrQuests->refresh();
+    EXPECT_FALSE(row(a)) << "the row of the vanished record went";
+    EXPECT_TRUE(row(b)) << "the other expedition keeps its row";
+    frames(2);
+}
+
 } // namespace
 } // namespace kvtest
