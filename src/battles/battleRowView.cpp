@@ -19,6 +19,41 @@ constexpr double meet = 30;      // where the sides stand in the fight, from the
 constexpr double lungeMs = 200;  // a figure without art leans forward this long when it strikes
 } // namespace
 
+// A floating fight text made of pieces the renderer keeps: every digit on its own and every
+// run of other characters whole ("burn: ", "dodge!"). Damage numbers change all fight long, but
+// their digits and the words around them repeat, so a steady fight draws from cached pixels
+// instead of rasterising each new number.
+std::shared_ptr<Group> glyphRun(Game& g, const std::string& text, double size)
+{
+    auto run = Group::make();
+    std::vector<std::shared_ptr<Text>> pieces;
+    std::string word;
+    auto flush = [&] {
+        if (word.empty()) return;
+        pieces.push_back(g.makeText(word, size));
+        word.clear();
+    };
+    for (char c : text) {
+        if (c >= '0' && c <= '9') {
+            flush();
+            pieces.push_back(g.makeText(std::string(1, c), size));
+        } else {
+            word += c;
+        }
+    }
+    flush();
+    double w = 0;
+    for (auto& p : pieces) w += p->width();
+    double x = -w / 2;
+    for (auto& p : pieces) {
+        p->anchorX = 0;
+        p->x = x;
+        x += p->width();
+        run->insert(p);
+    }
+    return run;
+}
+
 BattleRowView::BattleRowView(Game& game, const std::shared_ptr<Group>& row) : g_(game)
 {
     group_ = newGroup(row);
@@ -131,7 +166,7 @@ void BattleRowView::floatingText(const battle::BattleEngine& engine, const battl
 {
     const double s = g_.layout.scale;
     Figure& f = figureOf(engine, u.index);
-    auto t = g_.makeText(text, 16 * s, 0, TextAlign::Center);
+    auto t = glyphRun(g_, text, 16 * s);
     t->setPosition(f.view->x, f.view->y - 20 * s);
     group_->insert(t);
     floaters_.push_back({t, 900});

@@ -20,6 +20,9 @@ class ProgressBar;
 class DisplayObject;
 class objUnit;
 
+// A floating fight text made of pieces the renderer keeps (see battleRowView.cpp), centred on 0.
+std::shared_ptr<Group> glyphRun(Game& g, const std::string& text, double size);
+
 class BattleRowView {
 public:
     // The unit group "animc" inside the row.
@@ -55,7 +58,7 @@ private:
         double lungeLeft = 0;
     };
     struct Floater {
-        std::shared_ptr<Text> text;
+        std::shared_ptr<DisplayObject> text;
         double left = 0;
     };
     Figure& figureOf(const battle::BattleEngine& engine, size_t index);

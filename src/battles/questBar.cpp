@@ -1,5 +1,7 @@
 #include "battles/questBar.h"
 
+#include "battles/battleRowView.h"
+
 #include "battles/objUnit.h"
 #include "battles/questsModule.h"
 #include "battles/rules/QuestRules.h"
@@ -36,41 +38,6 @@ PickerRules questPickerRules()
     PickerRules r;
     for (const char* n : {"rest", "not_slave", "not_in_quest", "procced_if_one"}) r.push_back(PickerRule::rule(n));
     return r;
-}
-
-// A floating fight text made of pieces the renderer keeps: every digit on its own and every
-// run of other characters whole ("burn: ", "dodge!"). Damage numbers change all fight long, but
-// their digits and the words around them repeat, so a steady fight draws from cached pixels
-// instead of rasterising each new number.
-std::shared_ptr<Group> glyphRun(Game& g, const std::string& text, double size)
-{
-    auto run = Group::make();
-    std::vector<std::shared_ptr<Text>> pieces;
-    std::string word;
-    auto flush = [&] {
-        if (word.empty()) return;
-        pieces.push_back(g.makeText(word, size));
-        word.clear();
-    };
-    for (char c : text) {
-        if (c >= '0' && c <= '9') {
-            flush();
-            pieces.push_back(g.makeText(std::string(1, c), size));
-        } else {
-            word += c;
-        }
-    }
-    flush();
-    double w = 0;
-    for (auto& p : pieces) w += p->width();
-    double x = -w / 2;
-    for (auto& p : pieces) {
-        p->anchorX = 0;
-        p->x = x;
-        x += p->width();
-        run->insert(p);
-    }
-    return run;
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "online/scrArena.h"
 
+#include "battles/battleRowView.h"
+
 #include "battles/objUnit.h"
 #include "battles/questsModule.h"
 #include "battles/scrQuests.h"
@@ -509,7 +511,7 @@ public:
         Game& g = row_.game_;
         const double s = g.layout.scale;
         const auto& v = row_.figure(u.index).view;
-        auto t = g.makeText(text, 16 * s, 0, TextAlign::Center);
+        auto t = glyphRun(g, text, 16 * s);
         t->setPosition(v->x, v->y - 30 * s);
         row_.animc_->insert(t);
         row_.floaters_.push_back({t, 900});

@@ -128,7 +128,7 @@ private:
     std::shared_ptr<Group> rewards_;
     std::map<size_t, Figure> figures_;
     struct Floater {
-        std::shared_ptr<Text> text;
+        std::shared_ptr<DisplayObject> text;
         double left = 0;
     };
     std::vector<Floater> floaters_;
