@@ -54,7 +54,8 @@ std::shared_ptr<Group> glyphRun(Game& g, const std::string& text, double size)
     return run;
 }
 
-BattleRowView::BattleRowView(Game& game, const std::shared_ptr<Group>& row) : g_(game)
+BattleRowView::BattleRowView(Game& game, const std::shared_ptr<Group>& row, double enemyStep)
+    : g_(game), enemyStep_(enemyStep)
 {
     group_ = newGroup(row);
     group_->name = "animc";
@@ -130,7 +131,7 @@ void BattleRowView::update(battle::BattleEngine& engine, double progress, double
             const double end = -meet * s - slot;
             x = start + (end - start) * p;
         } else {
-            const double slot = heroStep * s * static_cast<double>(enemies++);
+            const double slot = enemyStep_ * s * static_cast<double>(enemies++);
             x = (engine.started() ? meet * s : width / 2 - edge * s) + slot;
         }
         if (f.lungeLeft > 0) f.lungeLeft = std::max(0.0, f.lungeLeft - dtime);
@@ -172,6 +173,11 @@ void BattleRowView::floatingText(const battle::BattleEngine& engine, const battl
     floaters_.push_back({t, 900});
 }
 
+void BattleRowView::addFloater(const std::shared_ptr<DisplayObject>& text, double ms)
+{
+    floaters_.push_back({text, ms});
+}
+
 void BattleRowView::stun(const battle::BattleEngine& engine, const battle::BattleUnit& u, bool on)
 {
     if (auto& st = figureOf(engine, u.index).stars) st->isVisible = on;
@@ -186,16 +192,17 @@ void BattleRowView::died(const battle::BattleEngine& engine, const battle::Battl
         f.view->alpha = 0.35;
 }
 
-FightBar FightBar::make(Game& game, const std::shared_ptr<Group>& row, double width, double y)
+FightBar FightBar::make(Game& game, const std::shared_ptr<Group>& row, double width, double y, Colour colour1,
+                        Colour colour2)
 {
     const double s = game.layout.scale;
     FightBar b;
     b.view = newGroup(row);
     b.view->name = "fbar";
     const double half = width / 2;
-    b.side1 = game.ostrel.add_bar(b.view, "gui/kv_bar1", half, std::nullopt, 1.0f, 0.1f, 0.1f);
+    b.side1 = game.ostrel.add_bar(b.view, "gui/kv_bar1", half, std::nullopt, colour1.r, colour1.g, colour1.b);
     b.side1->view->setPosition(-half / 2 - 4 * s, y);
-    b.side2 = game.ostrel.add_bar(b.view, "gui/kv_bar1", half, std::nullopt, 0.1f, 0.1f, 1.0f);
+    b.side2 = game.ostrel.add_bar(b.view, "gui/kv_bar1", half, std::nullopt, colour2.r, colour2.g, colour2.b);
     b.side2->view->setPosition(half / 2 + 4 * s, y);
     b.show(1, 1);
     return b;

@@ -25,8 +25,9 @@ std::shared_ptr<Group> glyphRun(Game& g, const std::string& text, double size);
 
 class BattleRowView {
 public:
-    // The unit group "animc" inside the row.
-    BattleRowView(Game& game, const std::shared_ptr<Group>& row);
+    // The unit group "animc" inside the row. enemyStep: the room of one enemy in its file, in
+    // units of the layout scale (0 stacks the enemies on one spot).
+    BattleRowView(Game& game, const std::shared_ptr<Group>& row, double enemyStep = 44);
     ~BattleRowView();
     BattleRowView(const BattleRowView&) = delete;
     BattleRowView& operator=(const BattleRowView&) = delete;
@@ -43,6 +44,8 @@ public:
     void floatingText(const battle::BattleEngine& engine, const battle::BattleUnit& u, const std::string& text);
     void stun(const battle::BattleEngine& engine, const battle::BattleUnit& u, bool on);
     void died(const battle::BattleEngine& engine, const battle::BattleUnit& u);
+    // Floats a text the row placed itself (anywhere in the row) for ms, like the fight numbers.
+    void addFloater(const std::shared_ptr<DisplayObject>& text, double ms);
 
     // The figure of unit index (made on first use); null before.
     std::shared_ptr<Group> figure(size_t index) const;
@@ -64,6 +67,7 @@ private:
     Figure& figureOf(const battle::BattleEngine& engine, size_t index);
 
     Game& g_;
+    double enemyStep_;
     std::shared_ptr<Group> group_;
     std::map<size_t, Figure> figures_;
     std::vector<Floater> floaters_;
@@ -71,10 +75,14 @@ private:
 
 // The fight bar of a battle row: the two sides' shares of hit points, side by side.
 struct FightBar {
+    struct Colour {
+        float r, g, b;
+    };
     std::shared_ptr<Group> view;
     std::shared_ptr<ProgressBar> side1, side2;
     // Made in the row at height y, each side half of width.
-    static FightBar make(Game& game, const std::shared_ptr<Group>& row, double width, double y);
+    static FightBar make(Game& game, const std::shared_ptr<Group>& row, double width, double y,
+                         Colour colour1 = {1.0f, 0.1f, 0.1f}, Colour colour2 = {0.1f, 0.1f, 1.0f});
     void show(double share1, double share2);
     void remove();
 };

@@ -198,7 +198,8 @@ void QuestRow::refresh(double dtime)
     if (tbar_) tbar_->refresh(std::max(0.0, p) / 100);
     if (engine_ && !completePending_) {
         engine_->handleBattle(dtime, p);
-        animate(dtime);
+        // Heroes walk in from the left while the enemy waits at the right; in the fight they meet.
+        if (animc_) animc_->update(*engine_, std::max(0.0, js::num(questRecord(), "p")), dtime, g_.rows.rowW());
     }
     if (completePending_) {
         completePending_ = false;
@@ -214,19 +215,15 @@ void QuestRow::refresh(double dtime)
 
 void QuestRow::removeTrip()
 {
-    for (auto* p : {&animc_, &fbar_, &optionsmc_}) {
-        if (*p) (*p)->removeSelf();
-        p->reset();
-    }
+    animc_.reset();
+    fbar_.remove();
+    if (optionsmc_) optionsmc_->removeSelf();
+    optionsmc_.reset();
     if (tbar_) tbar_->view->removeSelf();
     tbar_.reset();
     ttxt_.reset();
     ctxt_.reset();
     addBtn_.reset();
-    fbar1_.reset();
-    fbar2_.reset();
-    units_.clear();
-    floaters_.clear();
     engine_.reset();
     party_.clear();
 }
@@ -247,8 +244,8 @@ void QuestRow::startQuest()
     avatar_->view->isVisible = false;
     title_->visible(false);
     preview_->isVisible = false;
-    animc_ = newGroup(view);
-    animc_->name = "animc";
+    // The quest's enemies wait on one spot.
+    animc_ = std::make_unique<BattleRowView>(g_, view, 0);
     engine_ = std::make_unique<battle::BattleEngine>(battleServices(g_, questSaveFinder(g_, quest), this));
     const json& q = questRecord();
     const std::string pface = js::text(q, "pface");
@@ -427,7 +424,7 @@ void QuestRow::startWithHero(json& picked)
             auto t = g_.makeText(partyName, 18 * s, 0, TextAlign::Center);
             view->insert(t);
             g_.ostrel.addOutline(t);
-            floaters_.push_back({t, 1200});
+            if (animc_) animc_->addFloater(t, 1200);
         }
     } else {
         joinHero(picked);
@@ -621,130 +618,29 @@ std::vector<PartyResult> QuestRow::done()
     return out;
 }
 
-QuestRow::UnitView& QuestRow::unitView(size_t index)
-{
-    auto it = units_.find(index);
-    if (it != units_.end()) return it->second;
-    const double s = g_.layout.scale;
-    UnitView v;
-    v.view = newGroup(animc_);
-    const auto& u = engine_->units()[index];
-    const bool hero = u.gid == battle::player_gid;
-    // The animated actor when the unit's art exists, else its face on the portrait frame.
-    auto actor = std::make_shared<objUnit>(g_, u.artId.empty() ? u.uid : u.artId, u.gid);
-    if (actor->unit_data) {
-        actor->group()->setScale(s, s);
-        actor->group()->setPosition(0, 12 * s);
-        v.view->insert(actor->group());
-        actor->setDir(hero ? 1 : -1, 0);
-        actor->setAct(u._dead ? "death" : "idle");
-        v.actor = actor;
-    } else {
-        if (auto bg = wndlook::image(g_, "image/unitsFaces/_bg.png")) {
-            bg->setScale(s, s);
-            v.view->insert(bg);
-        }
-        if (auto face = wndlook::image(g_, "image/unitsFaces/" + u.uid + ".png")) {
-            face->setScale(hero ? s : -s, s);
-            v.view->insert(face);
-        }
-    }
-    v.hp = g_.ostrel.add_bar(v.view, "gui/kv_bar2", 40 * s, std::nullopt, hero ? 0.2f : 0.9f, hero ? 0.8f : 0.1f, 0.1f);
-    v.hp->view->setPosition(0, 26 * s);
-    v.stars = wndlook::image(g_, "image/rate_star.png");
-    if (v.stars) {
-        v.stars->setScale(0.3 * s, 0.3 * s);
-        v.stars->setPosition(0, -26 * s);
-        v.stars->isVisible = false;
-        v.view->insert(v.stars);
-    }
-    return units_.emplace(index, std::move(v)).first->second;
-}
-
-void QuestRow::animate(double dtime)
-{
-    if (!engine_ || !animc_) return;
-    const double s = g_.layout.scale;
-    const double p = std::min(100.0, std::max(0.0, js::num(questRecord(), "p")));
-    // Heroes walk in from the left while the enemy waits at the right; in the fight they meet.
-    size_t heroSlot = 0;
-    const double right = g_.rows.rowW() / 2 - 60 * s;
-    const double meet = 30 * s;
-    auto& units = engine_->units();
-    for (size_t i = 0; i < units.size(); ++i) {
-        auto& u = units[i];
-        UnitView& v = unitView(i);
-        const bool hero = u.gid == battle::player_gid;
-        double x;
-        if (hero) {
-            const double start = -g_.rows.rowW() / 2 + 60 * s;
-            const double end = -meet - 44 * s * static_cast<double>(heroSlot);
-            x = start + (end - start) * p / 100 - 44 * s * static_cast<double>(heroSlot) * (1 - p / 100);
-            ++heroSlot;
-        } else {
-            x = engine_->started() ? meet : right;
-        }
-        v.homeX = x;
-        if (v.lungeLeft > 0) v.lungeLeft = std::max(0.0, v.lungeLeft - dtime);
-        const double lunge = v.lungeLeft > 0 ? (hero ? 8 : -8) * s : 0;
-        v.view->setPosition(x + lunge, -10 * s);
-        const double hpmax = u.hps.hpmax();
-        if (v.hp) v.hp->refresh(hpmax > 0 ? std::max(0.0, u.hps.hp()) / hpmax : 0);
-        if (!v.actor) v.view->alpha = u._dead ? 0.35 : 1;
-    }
-    for (auto& f : floaters_) {
-        f.left -= dtime;
-        f.text->y -= dtime * 0.03 * s;
-        f.text->alpha = std::max(0.0, std::min(1.0, f.left / 400));
-    }
-    floaters_.erase(std::remove_if(floaters_.begin(), floaters_.end(),
-                                   [](const Floater& f) {
-                                       if (f.left > 0) return false;
-                                       f.text->removeSelf();
-                                       return true;
-                                   }),
-                    floaters_.end());
-}
-
 void QuestRow::actionStarted(const battle::BattleUnit& u, const std::string& action, double lengthMs)
 {
-    if (!animc_) return;
-    UnitView& v = unitView(u.index);
-    if (v.actor) v.actor->setAct(action);
-    if (action == "attack" && !v.actor) v.lungeLeft = std::min(lengthMs, 200.0);
+    if (animc_ && engine_) animc_->actionStarted(*engine_, u, action, lengthMs);
 }
 
 void QuestRow::floatingText(const battle::BattleUnit& u, const std::string& text)
 {
-    if (!animc_) return;
-    const double s = g_.layout.scale;
-    UnitView& v = unitView(u.index);
-    auto t = glyphRun(g_, text, 16 * s);
-    t->setPosition(v.view->x, v.view->y - 20 * s);
-    animc_->insert(t);
-    floaters_.push_back({t, 900});
+    if (animc_ && engine_) animc_->floatingText(*engine_, u, text);
 }
 
 void QuestRow::stunOn(const battle::BattleUnit& u)
 {
-    if (animc_)
-        if (auto& st = unitView(u.index).stars) st->isVisible = true;
+    if (animc_ && engine_) animc_->stun(*engine_, u, true);
 }
 
 void QuestRow::stunOff(const battle::BattleUnit& u)
 {
-    if (animc_)
-        if (auto& st = unitView(u.index).stars) st->isVisible = false;
+    if (animc_ && engine_) animc_->stun(*engine_, u, false);
 }
 
 void QuestRow::died(const battle::BattleUnit& u)
 {
-    if (!animc_) return;
-    UnitView& v = unitView(u.index);
-    if (v.actor)
-        v.actor->setAct("death");
-    else
-        v.view->alpha = 0.35;
+    if (animc_ && engine_) animc_->died(*engine_, u);
 }
 
 void QuestRow::fightStarted()
@@ -757,19 +653,10 @@ void QuestRow::fightStarted()
     optionsmc_.reset();
     addBtn_.reset();
     ctxt_.reset();
-    fbar_ = newGroup(view);
-    fbar_->name = "fbar";
     const double bw = g_.rows.rowW() / 2 - MainRows::avaDeltaX * s;
-    fbar1_ = g_.ostrel.add_bar(fbar_, "gui/kv_bar1", bw, std::nullopt, 0.2f, 0.8f, 0.2f);
-    fbar1_->view->setPosition(-bw / 2 - 4 * s, g_.rows.rowH() / 2 - 14 * s);
-    fbar2_ = g_.ostrel.add_bar(fbar_, "gui/kv_bar1", bw, std::nullopt, 0.9f, 0.1f, 0.1f);
-    fbar2_->view->setPosition(bw / 2 + 4 * s, g_.rows.rowH() / 2 - 14 * s);
+    fbar_ = FightBar::make(g_, view, 2 * bw, g_.rows.rowH() / 2 - 14 * s, {0.2f, 0.8f, 0.2f}, {0.9f, 0.1f, 0.1f});
 }
 
-void QuestRow::fightBar(double share1, double share2)
-{
-    if (fbar1_) fbar1_->refresh(share1);
-    if (fbar2_) fbar2_->refresh(share2);
-}
+void QuestRow::fightBar(double share1, double share2) { fbar_.show(share1, share2); }
 
 } // namespace kv

@@ -2,6 +2,7 @@
 // One row of the quests window: a quest from the idle row through the picked party's walk, the
 // automatic battle on the row, the drawn loot waiting for a tap, and the collection that opens the
 // quest-end window. The row keeps what a restart needs in the quest's save record.
+#include "battles/battleRowView.h"
 #include "battles/rules/BattleEngine.h"
 #include "core/Neighbours.h"
 
@@ -70,17 +71,6 @@ public:
     void complete(bool win) override { completePending_ = true; }
 
 private:
-    struct UnitView {
-        std::shared_ptr<Group> view;
-        std::shared_ptr<ProgressBar> hp;
-        std::shared_ptr<DisplayObject> stars;
-        std::shared_ptr<objUnit> actor; // the unit's animated figure (none without its art)
-        double homeX = 0, lunge = 0, lungeLeft = 0;
-    };
-    struct Floater {
-        std::shared_ptr<DisplayObject> text;
-        double left = 0;
-    };
     void layout();
     void drawPreview();
     void drawLoot();
@@ -90,8 +80,6 @@ private:
     void openPicker(std::function<void(json&)> perform);
     void startWithHero(json& hero);
     void joinHero(json& hero);
-    UnitView& unitView(size_t index);
-    void animate(double dtime);
     bool unlocked() const;
     bool superQuest() const;
 
@@ -102,19 +90,16 @@ private:
     std::shared_ptr<RowAvatar> avatar_;
     std::shared_ptr<DisplayObject> reward_;
     std::shared_ptr<Group> preview_;
-    std::shared_ptr<Group> animc_;
+    std::unique_ptr<BattleRowView> animc_;
     std::shared_ptr<ProgressBar> tbar_;
     std::shared_ptr<Text> ttxt_;
-    std::shared_ptr<Group> fbar_;
-    std::shared_ptr<ProgressBar> fbar1_, fbar2_;
+    FightBar fbar_;
     std::shared_ptr<Group> optionsmc_;
     std::shared_ptr<Text> ctxt_;
     std::shared_ptr<Btn> addBtn_;
     std::shared_ptr<Group> ico_;
     std::unique_ptr<battle::BattleEngine> engine_;
     std::vector<std::function<json*()>> party_;
-    std::map<size_t, UnitView> units_;
-    std::vector<Floater> floaters_;
     double w_ = 0, h_ = 0;
     double cost_ = 0;
     bool completePending_ = false;
