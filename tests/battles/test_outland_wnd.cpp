@@ -303,7 +303,7 @@ TEST_F(OutlandWnd, WholeExpeditionThroughTaps)
     json& rec = g.login["outlands"][0];
     for (int n = 0; n < 3000 && rec["state"] != "end"; ++n) {
         frames(1, 100);
-        if (n == 3) shoot("outland_fight_1280x720.png", 1280, 720);
+        if (n == 3) shoot("outland_rushed_fight_1280x720.png", 1280, 720);
     }
     ASSERT_EQ(rec["state"], "end");
     EXPECT_EQ(rec["win"], true);
