@@ -1,7 +1,9 @@
 #include "online/arenaRules.h"
 
 #include "battles/rules/UnitCheck.h"
+#include "core/Catalogues.h"
 #include "online/Untrusted.h"
+#include "town/CastleRules.h"
 
 #include <algorithm>
 #include <cmath>
@@ -73,30 +75,11 @@ std::optional<json> checkItem(const json& raw)
 
 } // namespace
 
-const std::vector<std::string>& exludeEtags()
-{
-    static const std::vector<std::string> v = {"act", "mined", "qposition", "quest", "questId",
-                                               "xp", "zone", "id", "party"};
-    return v;
-}
-
-const std::vector<std::string>& exludeAtags()
-{
-    static const std::vector<std::string> v = {"date", "ready", "time"};
-    return v;
-}
-
-const std::vector<std::string>& activities()
-{
-    static const std::vector<std::string> v = {"sparring", "shooting", "casting", "mining"};
-    return v;
-}
-
 json publicHeroCopy(const json& hero)
 {
     json copy = hero.is_object() ? hero : json::object();
     for (const auto& f : exludeEtags()) copy.erase(f);
-    for (const auto& a : activities())
+    for (const auto& a : castle::activities())
         for (const auto& s : exludeAtags()) copy.erase(a + s);
     return copy;
 }
@@ -107,7 +90,7 @@ json cardEntry(const json& hero)
     if (hero.contains("uid")) e["uid"] = hero["uid"];
     if (hero.contains("hair")) e["hair"] = hero["hair"];
     e["lvl"] = num(hero, "lvl").value_or(1);
-    for (const auto& a : activities())
+    for (const auto& a : castle::activities())
         if (auto v = num(hero, a.c_str()); v && *v > 0) e[a] = *v;
     return e;
 }
@@ -188,7 +171,7 @@ std::optional<json> checkHero(const json& raw, const KnownUnit& knownUnit)
     else
         h.erase("nick");
     h["lvl"] = untrusted::readInt(raw, "lvl", 1, maxLevel).value_or(1);
-    for (const auto& a : activities()) {
+    for (const auto& a : castle::activities()) {
         if (auto v = untrusted::readNumber(raw, a, 0, maxTraining))
             h[a] = std::floor(*v);
         else
@@ -263,7 +246,7 @@ std::optional<json> checkCard(const json& raw, const KnownUnit& knownUnit)
         json e = json::object();
         e["uid"] = *uid;
         e["lvl"] = untrusted::readInt(m, "lvl", 1, maxLevel).value_or(1);
-        for (const auto& a : activities())
+        for (const auto& a : castle::activities())
             if (auto v = untrusted::readNumber(m, a, 0, maxTraining); v && *v > 0) e[a] = std::floor(*v);
         if (auto h = checkHero(json{{"uid", *uid}, {"hair", m.value("hair", json())}}, {}); h && h->contains("hair"))
             e["hair"] = (*h)["hair"];

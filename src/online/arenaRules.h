@@ -12,11 +12,6 @@
 
 namespace kv::arena {
 
-// Fields that never leave the device, and the suffixes of the castle activities' private fields.
-const std::vector<std::string>& exludeEtags();
-const std::vector<std::string>& exludeAtags();
-const std::vector<std::string>& activities();
-
 // A field-by-field copy of the hero without its private fields. Works on a copy: the live
 // record is never touched.
 json publicHeroCopy(const json& hero);

@@ -56,6 +56,19 @@ protected:
     }
     // Until every request of the game has been answered.
     bool settle() { return waitFor([this] { return game().http().inFlight() == 0; }); }
+    // The node at a slash-separated path of one stand-in database; null when it is not there.
+    json node(const std::string& database, const std::string& path)
+    {
+        json j = server.snapshot(database);
+        for (size_t a = 0, b; a <= path.size(); a = b + 1) {
+            b = path.find('/', a);
+            if (b == std::string::npos) b = path.size();
+            std::string k = path.substr(a, b - a);
+            if (!j.is_object() || !j.contains(k)) return nullptr;
+            j = j[k];
+        }
+        return j;
+    }
 
     kvserver::StandInServer server;
 };

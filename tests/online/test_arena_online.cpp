@@ -46,18 +46,7 @@ protected:
         EXPECT_TRUE(settle());
         return sent;
     }
-    json node(const std::string& path)
-    {
-        json j = server.snapshot("arena");
-        for (size_t a = 0, b; a <= path.size(); a = b + 1) {
-            b = path.find('/', a);
-            if (b == std::string::npos) b = path.size();
-            std::string k = path.substr(a, b - a);
-            if (!j.is_object() || !j.contains(k)) return nullptr;
-            j = j[k];
-        }
-        return j;
-    }
+    json node(const std::string& path) { return StandInFixture::node("arena", path); }
     const ar::KnownUnit known = [](const std::string& u) { return u == "knight" || u == "archer"; };
     int64_t serverNow = 1700000000000;
     std::shared_ptr<kv::Firebase> db;

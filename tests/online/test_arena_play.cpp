@@ -81,18 +81,7 @@ protected:
         ASSERT_TRUE(ar::uploadTeam(*db, p, ms, "Beta", 1));
         ASSERT_TRUE(settle());
     }
-    json node(const std::string& path)
-    {
-        json j = server.snapshot("arena");
-        for (size_t a = 0, b; a <= path.size(); a = b + 1) {
-            b = path.find('/', a);
-            if (b == std::string::npos) b = path.size();
-            std::string k = path.substr(a, b - a);
-            if (!j.is_object() || !j.contains(k)) return nullptr;
-            j = j[k];
-        }
-        return j;
-    }
+    json node(const std::string& path) { return StandInFixture::node("arena", path); }
     std::shared_ptr<kv::DisplayObject> named(const std::shared_ptr<kv::Group>& g, const std::string& name)
     {
         for (size_t i = 0; i < g->numChildren(); ++i) {
