@@ -75,15 +75,15 @@ inline json fullInventory(int n = 500)
     return items;
 }
 
-// A temporary documents folder with save3.json holding the record.
+// A temporary documents folder, empty or with save3.json holding the record.
 struct Docs {
     fs::path dir;
-    explicit Docs(const json& save)
+    Docs()
     {
         std::string t = (fs::temp_directory_path() / "kv-bench-XXXXXX").string();
         dir = ::mkdtemp(t.data());
-        std::ofstream(dir / "save3.json") << save.dump();
     }
+    explicit Docs(const json& save) : Docs() { std::ofstream(dir / "save3.json") << save.dump(); }
     ~Docs()
     {
         std::error_code ec;

@@ -2,54 +2,27 @@
 // (sprites advancing, callers replaying idle, the draw list) and the texture uploads of a steady
 // frame drawn offscreen; and making an actor of a skin whose sheet is already loaded.
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
-#include <filesystem>
 #include <memory>
 
+#include "LateGame.h"
 #include "battles/objUnit.h"
 #include "battles/quendalArt.h"
 #include "core/Game.h"
 #include "platform/render/DrawList.h"
 #include "platform/render/Renderer.h"
 
-namespace fs = std::filesystem;
-
 namespace {
 
-struct Docs {
-    fs::path dir;
-    Docs()
-    {
-        std::string t = (fs::temp_directory_path() / "kv-bench-XXXXXX").string();
-        dir = ::mkdtemp(t.data());
-    }
-    ~Docs()
-    {
-        std::error_code ec;
-        fs::remove_all(dir, ec);
-    }
-};
-
 struct Battle {
-    Docs docs;
+    kvbench::Docs docs;
     std::shared_ptr<kv::ManualClock> clock = std::make_shared<kv::ManualClock>(1700000000.0);
     std::unique_ptr<kv::Game> game;
     std::vector<std::unique_ptr<kv::objUnit>> units;
 
     Battle()
     {
-        kv::GameOptions o;
-        o.documentsDir = docs.dir;
-        o.resourceDirs = {KV_BENCH_RES_DIR};
-        o.clock = clock;
-        o.seed = 1;
-        o.headless = true;
-        o.console = [](const std::string&) {};
-        game = std::make_unique<kv::Game>(o);
-        game->start();
-        clock->advance(100);
-        game->frame();
+        game = kvbench::startedGame(docs, clock);
         const char* ids[] = {"skelet", "goblin_axe", "warrior", "mag_red", "dragon", "paladin", "vampire", "orc", "elf", "gnom"};
         for (int i = 0; i < 40; ++i) {
             auto u = std::make_unique<kv::objUnit>(*game, ids[i % 10], 1 + i % 2);
